@@ -1,0 +1,23 @@
+# One static library per area, named kestra_<area>, from every source file under src/<area>.
+# An area that has no sources yet is an interface library, so the dependency chain stays whole.
+function(kestra_area area)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/${area}/*.cpp ${PROJECT_SOURCE_DIR}/src/${area}/*.c)
+  set(deps)
+  foreach(dep IN LISTS ARGN)
+    if(dep STREQUAL "JUCE")
+      list(APPEND deps kestra_juce)
+    else()
+      list(APPEND deps kestra_${dep})
+    endif()
+  endforeach()
+  if(sources)
+    add_library(kestra_${area} STATIC ${sources})
+    target_include_directories(kestra_${area} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(kestra_${area} PUBLIC ${deps} PRIVATE kestra_warnings)
+  else()
+    add_library(kestra_${area} INTERFACE)
+    target_include_directories(kestra_${area} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(kestra_${area} INTERFACE ${deps})
+  endif()
+endfunction()

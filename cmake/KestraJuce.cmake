@@ -1,0 +1,27 @@
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KESTRA_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+
+# The JUCE modules, compiled once and shared by the plug-in, the tests and the benchmarks.
+add_library(kestra_juce STATIC)
+target_link_libraries(kestra_juce
+  PRIVATE
+    juce::juce_core juce::juce_data_structures juce::juce_events juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
+    juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils
+  PUBLIC
+    juce::juce_recommended_config_flags
+    PkgConfig::KESTRA_CODECS)
+target_compile_definitions(kestra_juce
+  PUBLIC
+    JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_USE_FLAC=1 JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0 JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0 JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_USE_XSHM=1 JUCE_STANDALONE_APPLICATION=0 JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0 JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_PLUGINHOST_VST3=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+  INTERFACE
+    $<TARGET_PROPERTY:kestra_juce,COMPILE_DEFINITIONS>)
+target_include_directories(kestra_juce INTERFACE $<TARGET_PROPERTY:kestra_juce,INCLUDE_DIRECTORIES>)
+# JUCE's own sources are not ours to warn about.
+target_compile_options(kestra_juce PRIVATE -w)

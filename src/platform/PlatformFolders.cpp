@@ -1,0 +1,137 @@
+#include "platform/PlatformFolders.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor
+{
+namespace
+{
+juce::String systemEnvironment (const juce::String& name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, {});
+}
+
+bool isUsableFolder (const juce::File& f)
+{
+    return f.getFullPathName().isNotEmpty() && f != juce::File ("/") && f.isDirectory();
+}
+
+juce::File homeFolder (const PlatformFolders::Environment& env)
+{
+    auto home = env ("HOME");
+    if (home.isEmpty() || !juce::File::isAbsolutePath (home))
+        return {};
+    return juce::File (home);
+}
+
+// user-dirs.dirs holds lines like XDG_DOCUMENTS_DIR="$HOME/Documents".
+juce::File xdgDocumentsFolder (const PlatformFolders::Environment& env, const juce::File& home)
+{
+    auto configHome = env ("XDG_CONFIG_HOME");
+    juce::File config = juce::File::isAbsolutePath (configHome) ? juce::File (configHome)
+                                                                : home.getChildFile (".config");
+    if (config == juce::File())
+        return {};
+    auto lines = juce::StringArray::fromLines (config.getChildFile ("user-dirs.dirs").loadFileAsString());
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (!line.startsWith ("XDG_DOCUMENTS_DIR="))
+            continue;
+        auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+        if (value.startsWith ("$HOME"))
+        {
+            if (home == juce::File())
+                return {};
+            value = home.getFullPathName() + value.substring (5);
+        }
+        if (!juce::File::isAbsolutePath (value))
+            return {};
+        return juce::File (value);
+    }
+    return {};
+}
+} // namespace
+
+juce::File PlatformFolders::getDocumentsFolder()
+{
+    return getDocumentsFolder (systemEnvironment);
+}
+
+juce::File PlatformFolders::getDocumentsFolder (const Environment& env)
+{
+    auto home = homeFolder (env);
+    auto xdg = xdgDocumentsFolder (env, home);
+    if (isUsableFolder (xdg) && xdg != home)
+        return xdg;
+    if (home != juce::File())
+    {
+        auto documents = home.getChildFile ("Documents");
+        if (isUsableFolder (documents))
+            return documents;
+        if (isUsableFolder (home))
+            return home;
+    }
+    // Last resort that is still the user's own: never the root of the file system.
+    auto fallback = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (isUsableFolder (fallback))
+        return fallback;
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+juce::File PlatformFolders::getPrivateTemporaryFolder()
+{
+    return getPrivateTemporaryFolder (systemEnvironment);
+}
+
+juce::File PlatformFolders::getPrivateTemporaryFolder (const Environment& env)
+{
+    juce::String base = env ("XDG_RUNTIME_DIR");
+    if (!juce::File::isAbsolutePath (base) || !juce::File (base).isDirectory())
+        base = "/tmp";
+    auto folder = juce::File (base).getChildFile ("kestra-" + juce::String ((int) ::getuid()));
+    const auto path = folder.getFullPathName().toRawUTF8();
+
+    if (::mkdir (path, 0700) != 0 && errno != EEXIST)
+        return {};
+
+    // An existing folder is only trusted if it is a real directory of ours that nobody else can
+    // enter; otherwise another user could have prepared it for us.
+    struct stat info{};
+    if (::lstat (path, &info) != 0 || !S_ISDIR (info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+juce::File PlatformFolders::createPrivateTemporaryFile (const juce::String& preferredName)
+{
+    auto folder = getPrivateTemporaryFolder();
+    if (folder == juce::File())
+        return {};
+
+    auto name = juce::File::createLegalFileName (preferredName);
+    if (name.isEmpty())
+        name = "file";
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        auto candidate = attempt == 0 ? folder.getChildFile (name)
+                                      : folder.getChildFile (juce::File (name).getFileNameWithoutExtension()
+                                                             + " (" + juce::String (attempt) + ")"
+                                                             + juce::File (name).getFileExtension());
+        int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+        {
+            ::close (fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+} // namespace vantor
