@@ -1,0 +1,131 @@
+#include "framework/CSimpleUpsampleWithFixedLatency.h"
+
+#include <climits>
+#include <cstring>
+
+namespace vantor
+{
+
+namespace
+{
+// Symmetric prototypes: entries 0 to 47 are stored, entry 95 - n equals entry n.
+constexpr double prototypeHalf4[48] = {
+    -0.000537212312850025, -0.00188722437950775, -0.00252097351116202, -0.00132550839659717,
+    0.00162639589390085,   0.00470230633615289,  0.00552984049514819,  0.0026557314360756,
+    -0.00304443782273265,  -0.00834795648181342, -0.00940871810408535, -0.00436399779562528,
+    0.00485973218204932,   0.0130033068651128,   0.0143528785682267,   0.00653890768162194,
+    -0.00716980437746557,  -0.0189287916594305,  -0.0206518114165073,  -0.00931440852106021,
+    0.0101250279796691,    0.026534020538111,    0.0287700489935804,   0.0129098612238106,
+    -0.0139768336037496,   -0.0365186398004841,  -0.0395187333919916,  -0.0177171941634317,
+    0.0191853949935122,    0.0501961757176063,   0.0544626035564545,   0.0245148259917405,
+    -0.0266939933979968,   -0.0703535790123837,  -0.0770500083997211,  -0.0350920190813231,
+    0.0387755609228414,    0.10407415568971,     0.116596040494415,    0.0546352466702986,
+    -0.0625870665128823,   -0.17598026526071,    -0.209642290777796,   -0.106839489159221,
+    0.138093584809715,     0.468594253839777,    0.783052148833054,    0.974334972996265,
+};
+
+constexpr double prototypeHalf6[48] = {
+    0.00292299430488599,  0.00470413406911518,   0.00491296519498195,  0.0037385809366161,
+    0.0018455783584709,   0.000103942156504512,  -0.000763871620986446, -0.000488385377796696,
+    0.000610465725126768, 0.00172345292958782,   0.0018724697768051,   0.000348850104538741,
+    -0.00289041945050141, -0.0070338223312188,   -0.0105439438666213,  -0.0116108892243151,
+    -0.00881762992210438, -0.0018072657957928,   0.00829481597453711,  0.0189065826491099,
+    0.0265436366561325,   0.0278139641484088,    0.0205988725564284,   0.00505823322822465,
+    -0.0159072346312703,  -0.036990696229878,    -0.0516526352083873,  -0.0539163525472661,
+    -0.0403388630201013,  -0.0115834534946023,   0.0269516502134536,   0.0657989706901008,
+    0.0934070146138351,   0.0990939505057747,    0.0762937897888064,   0.0252440492903235,
+    -0.0456960505231392,  -0.120641501208083,    -0.178794552582648,   -0.198664367011141,
+    -0.163028501197792,   -0.0635013023906862,   0.0964275628379718,   0.300736466816234,
+    0.522933486887452,    0.73054501294722,      0.891152782444209,    0.978702504534071,
+};
+
+struct Prototype
+{
+    double values[96];
+
+    explicit constexpr Prototype (const double (&half)[48]) : values()
+    {
+        for (int n = 0; n < 48; ++n)
+        {
+            values[n] = half[n];
+            values[95 - n] = half[n];
+        }
+    }
+};
+
+constexpr Prototype prototype4 (prototypeHalf4);
+constexpr Prototype prototype6 (prototypeHalf6);
+
+constexpr int historyExtra = 48;
+} // namespace
+
+CSimpleUpsampleWithFixedLatency::CSimpleUpsampleWithFixedLatency()
+{
+    VectorLib::setup (VectorLib::Level::best);
+}
+
+const double* CSimpleUpsampleWithFixedLatency::getPrototype (int r)
+{
+    if (r == 4)
+        return prototype4.values;
+    if (r == 6)
+        return prototype6.values;
+    return nullptr;
+}
+
+int CSimpleUpsampleWithFixedLatency::init (int channelsToUse, int maxBlock, int newRatio)
+{
+    ready = false;
+    // Every count derived from the block size (history length, output length) must stay an int.
+    if (channelsToUse <= 0 || maxBlock <= 0 || maxBlock > (INT_MAX - historyExtra) / maxRatio)
+        return -1;
+
+    numChannels = channelsToUse;
+    maxBlockSize = maxBlock;
+    history.allocate (numChannels, maxBlockSize + historyExtra);
+    phaseRows.allocate (maxRatio, maxTapsPerPhase);
+
+    const double* h = getPrototype (newRatio);
+    if (h == nullptr)
+        return -1;
+
+    ratio = newRatio;
+    taps = numPrototypeTaps / ratio;
+    for (int k = 0; k < numPrototypeTaps; ++k)
+        phaseRows[k % ratio][k / ratio] = static_cast<float> (h[k]);
+    latencyInOutputSamples = ratio * taps / 2;
+    latencyInInputSamples = latencyInOutputSamples / ratio;
+    ready = true;
+    return 0;
+}
+
+int CSimpleUpsampleWithFixedLatency::process (const float* const* input, int numInputSamples,
+                                              float* const* output)
+{
+    if (!ready || numInputSamples < 0 || numInputSamples > maxBlockSize || input == nullptr || output == nullptr)
+        return -1;
+
+    const int n = numInputSamples;
+    const int kept = taps - 1;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* hist = history[c];
+        if (n > 0)
+            std::memcpy (hist + kept, input[c], sizeof (float) * static_cast<std::size_t> (n));
+
+        // By the prototype's symmetry, row ratio - 1 - i is row i reversed, so every output is one
+        // dot product over contiguous history samples.
+        float* out = output[c];
+        for (int k = 0; k < n; ++k)
+        {
+            const float* window = hist + k;
+            for (int i = 0; i < ratio; ++i)
+                VectorLib::dotProduct (phaseRows[ratio - 1 - i], window, out + k * ratio + i, taps);
+        }
+
+        std::memmove (hist, hist + n, sizeof (float) * static_cast<std::size_t> (kept));
+    }
+    return n * ratio;
+}
+
+} // namespace vantor
