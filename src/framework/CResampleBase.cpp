@@ -1,0 +1,661 @@
+#include "framework/CResampleBase.h"
+
+#include "framework/VectorLib.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace vantor
+{
+namespace Resample
+{
+
+namespace
+{
+constexpr int entriesPerSample = 256;
+constexpr int initialQueueSamples = 512;
+constexpr float kaiserBeta = 9.0f;
+constexpr float piFloat = 3.1415927f;
+
+// Modified Bessel function of the first kind, order 0, by its power series in single precision.
+float besselI0 (float x)
+{
+    float sum = 1.0f;
+    float term = 1.0f;
+    int k = 1;
+    for (;;)
+    {
+        const float u = x * 0.5f / static_cast<float> (k);
+        term = term * (u * u);
+        ++k;
+        sum = sum + term;
+        if (static_cast<double> (term) < static_cast<double> (sum) * 1e-21)
+            break;
+    }
+    return sum;
+}
+
+float cutoffFor (int interpolatorLength)
+{
+    return 0.9f + static_cast<float> (interpolatorLength) * 0.025f * 0.03125f;
+}
+
+// Windowed sinc value i of a table of n entries (i >= 1).
+struct TableEntry
+{
+    float window;
+    float sinc;
+};
+
+TableEntry tableEntry (int i, int n, float fc, float inverseI0OfBeta)
+{
+    const float x = static_cast<float> (i) / static_cast<float> (entriesPerSample);
+    const float sinc = std::sin (piFloat * x * fc) / (piFloat * x);
+    const float position = static_cast<float> (i) / static_cast<float> (n - 1);
+    const float window = besselI0 (kaiserBeta * std::sqrt (1.0f - position * position)) * inverseI0OfBeta;
+    return {window, sinc};
+}
+
+bool ratesUsable (float inputRate, float outputRate)
+{
+    return std::isfinite (inputRate) && std::isfinite (outputRate) && inputRate > 0.0f && outputRate > 0.0f
+           && std::isfinite (outputRate / inputRate) && outputRate / inputRate > 0.0f;
+}
+
+int ceilToNonNegativeInt (double value)
+{
+    const double c = std::ceil (value);
+    if (!(c > 0.0))
+        return 0;
+    return c >= static_cast<double> (INT_MAX) ? INT_MAX : static_cast<int> (c);
+}
+} // namespace
+
+//==============================================================================
+CResampleBase::CResampleBase (int L, int maxInput, int numChannels)
+    : interpolatorLength (L), maxInputFrames (maxInput), maxChannels (numChannels),
+      tableLength (entriesPerSample * L), halfWidth (L + 1), cutoff (cutoffFor (L))
+{
+    resetState();
+}
+
+std::int64_t CResampleBase::frontRoomSamples() const
+{
+    return std::int64_t (maxChannels) * (1000 * std::int64_t (halfWidth) + 1);
+}
+
+std::int64_t CResampleBase::backRoomSamples() const
+{
+    return std::int64_t (maxChannels)
+           * (std::int64_t (maxInputFrames) + 1002 * std::int64_t (interpolatorLength) + 1003);
+}
+
+void CResampleBase::resetState()
+{
+    originOffset = frontRoomSamples();
+    movedBack = 0;
+    carry = 0;
+    margin = writeFrame = readFrame = 2 * halfWidth;
+    timePosition = 2 * halfWidth;
+    creep = 0;
+    queuedFrames = 0;
+    firstCall = true;
+}
+
+int CResampleBase::marginFor (float inputRate, float outputRate) const
+{
+    if (!ratesUsable (inputRate, outputRate))
+        return -1;
+    const float g = outputRate / inputRate;
+    const float r = 1.0f / g;
+    const float needed = std::max (1.0f, r) * static_cast<float> (halfWidth) + 1.0f;
+    const float larger = std::max (static_cast<float> (margin), needed);
+    if (!(larger < static_cast<float> (INT_MAX / 4)))
+        return INT_MAX / 4;
+    return static_cast<int> (larger);
+}
+
+bool CResampleBase::supportsRates (float inputRate, float outputRate) const
+{
+    const int m = marginFor (inputRate, outputRate);
+    return m >= 0 && m <= getMaxMargin();
+}
+
+int CResampleBase::tableStep (float g)
+{
+    const float perSample = std::min (256.0f, 256.0f * g) * 128.0f;
+    return static_cast<int> (static_cast<double> (perSample) + 0.5);
+}
+
+int CResampleBase::outputsForSteps (int steps, float g)
+{
+    if (g >= 1.0f)
+    {
+        const long c = std::lrintf (static_cast<float> (steps) * g * 100.0f);
+        if (c <= 0)
+            return 0;
+        return static_cast<int> ((c + 99) / 100);
+    }
+
+    if (steps <= 0)
+        return 0;
+    const float r = 1.0f / g;
+    const std::int64_t target = 100 * std::int64_t (steps);
+    const auto reaches = [&] (int k) { return std::lrintf (static_cast<float> (k) * r * 100.0f) >= target; };
+    // Start just below the estimate and walk to the smallest count that reaches the steps.
+    int k = std::max (1, static_cast<int> (static_cast<double> (steps) * g) - 2);
+    while (k > 1 && reaches (k - 1))
+        --k;
+    while (!reaches (k))
+        ++k;
+    return k;
+}
+
+int CResampleBase::getNumInputSamples (int numOutputFrames, float inputRate, float outputRate) const
+{
+    if (!ratesUsable (inputRate, outputRate))
+        return 0;
+    const float r = 1.0f / (outputRate / inputRate);
+    const float product = static_cast<float> (numOutputFrames) * r;
+    if (firstCall)
+    {
+        const double needed = std::max (static_cast<double> (margin),
+                                        std::max (1.0, static_cast<double> (r)) * halfWidth + 1.0);
+        return ceilToNonNegativeInt (static_cast<double> (product) + needed - carry);
+    }
+    return ceilToNonNegativeInt (std::ceil (product - static_cast<float> (carry)));
+}
+
+int CResampleBase::getNumInputSamplesBuffered (int numOutputFrames, float inputRate, float outputRate) const
+{
+    if (!ratesUsable (inputRate, outputRate))
+        return 0;
+    if (firstCall)
+        return getNumInputSamples (numOutputFrames, inputRate, outputRate);
+    const float r = 1.0f / (outputRate / inputRate);
+    const float value = static_cast<float> (numOutputFrames) * r - static_cast<float> (carry)
+                        - static_cast<float> (queuedFrames) * r;
+    return ceilToNonNegativeInt (std::ceil (value));
+}
+
+int CResampleBase::getNumPrefillSamples (float inputRate, float outputRate) const
+{
+    return std::max (0, marginFor (inputRate, outputRate));
+}
+
+void CResampleBase::resetWithOffset (double offset, float inputRate, float outputRate)
+{
+    reset();
+    const int m = marginFor (inputRate, outputRate);
+    if (m > margin && m <= getMaxMargin())
+    {
+        const int d = m - margin;
+        margin = m;
+        writeFrame += d;
+        readFrame += d;
+        timePosition += d;
+    }
+    timePosition += offset;
+}
+
+int CResampleBase::setGain (float newGain)
+{
+    if (!(newGain > 0.0f))
+        return Status::invalidArgument;
+    gain = newGain;
+    return Status::ok;
+}
+
+int CResampleBase::processBuffered (const void* input, void* output, float inputRate, float outputRate,
+                                    int numChannels, int numInputFrames, int numOutputFramesWanted)
+{
+    if (numChannels < 1 || numChannels > maxChannels || numOutputFramesWanted < 0)
+        return -1;
+    const int expected = getNumOutputSamples (numInputFrames, inputRate, outputRate);
+    if (expected < 0)
+        return -1;
+
+    const std::int64_t neededFrames
+        = std::max (std::int64_t (numOutputFramesWanted) + 256, std::int64_t (queuedFrames) + expected);
+    const std::int64_t neededSamples = neededFrames * numChannels;
+    if (neededSamples > INT_MAX)
+        return -1;
+    if (queueCapacitySamples < neededSamples)
+        growQueue (static_cast<int> (neededSamples));
+
+    auto* queueBytes = static_cast<std::uint8_t*> (queue);
+    const std::size_t frameBytes = std::size_t (numChannels) * std::size_t (sampleBytes);
+    const int produced = process (input, queueBytes + std::size_t (queuedFrames) * frameBytes, inputRate,
+                                  outputRate, numChannels, numInputFrames);
+    if (produced < 0)
+        return -1;
+
+    const int total = queuedFrames + produced;
+    const int delivered = std::min (numOutputFramesWanted, total);
+    if (delivered > 0)
+        std::memcpy (output, queueBytes, std::size_t (delivered) * frameBytes);
+    if (total >= numOutputFramesWanted)
+    {
+        queuedFrames = total - numOutputFramesWanted;
+        if (queuedFrames > 0)
+            std::memmove (queueBytes, queueBytes + std::size_t (delivered) * frameBytes,
+                          std::size_t (queuedFrames) * frameBytes);
+        return numOutputFramesWanted;
+    }
+    queuedFrames = 0;
+    return total;
+}
+
+//==============================================================================
+template <typename Sample>
+CResampleTyped<Sample>::CResampleTyped (int L, int maxInput, int numChannels)
+    : CResampleBase (L, maxInput, numChannels)
+{
+    sampleBytes = static_cast<int> (sizeof (Sample));
+}
+
+template <typename Sample>
+CResampleTyped<Sample>::~CResampleTyped()
+{
+    CResampleTyped<Sample>::freeBuffers();
+}
+
+template <typename Sample>
+void CResampleTyped<Sample>::allocateInputAndQueue()
+{
+    const std::int64_t totalSamples = frontRoomSamples() + backRoomSamples();
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        buffer = VectorLib::allocFloats (static_cast<std::int32_t> (totalSamples));
+        VectorLib::setZero (buffer, static_cast<std::int32_t> (totalSamples));
+        queue = VectorLib::allocFloats (initialQueueSamples);
+        VectorLib::setZero (static_cast<float*> (queue), initialQueueSamples);
+    }
+    else
+    {
+        buffer = static_cast<Sample*> (VectorLib::allocate (std::uint64_t (totalSamples) * sizeof (Sample), 32));
+        std::memset (buffer, 0, std::size_t (totalSamples) * sizeof (Sample));
+        queue = VectorLib::allocate (std::uint64_t (initialQueueSamples) * sizeof (Sample), 32);
+        std::memset (queue, 0, std::size_t (initialQueueSamples) * sizeof (Sample));
+    }
+    queueCapacitySamples = initialQueueSamples;
+    resetState();
+}
+
+template <typename Sample>
+void CResampleTyped<Sample>::freeBuffers()
+{
+    VectorLib::free (buffer);
+    buffer = nullptr;
+    VectorLib::free (queue);
+    queue = nullptr;
+    queueCapacitySamples = 0;
+    queuedFrames = 0;
+}
+
+template <typename Sample>
+void CResampleTyped<Sample>::growQueue (int numSamples)
+{
+    const std::size_t alignment = queue != nullptr ? VectorLib::getAlignmentOf (queue) : 32;
+    queue = VectorLib::reallocate (queue, std::uint64_t (numSamples) * sizeof (Sample), alignment);
+    queueCapacitySamples = numSamples;
+}
+
+template <typename Sample>
+void CResampleTyped<Sample>::reset()
+{
+    if (buffer != nullptr)
+        std::memset (buffer, 0, std::size_t (frontRoomSamples() + backRoomSamples()) * sizeof (Sample));
+    resetState();
+}
+
+template <typename Sample>
+bool CResampleTyped<Sample>::prefill (const void* samples, int numChannels, int numFrames)
+{
+    if (buffer == nullptr || numChannels < 1 || numChannels > maxChannels || numFrames < 0
+        || numFrames > maxInputFrames + getMaxMargin())
+        return false;
+    channels = numChannels;
+    if (numFrames > 0)
+        std::memcpy (origin(), samples, std::size_t (numFrames) * std::size_t (numChannels) * sizeof (Sample));
+    writeFrame = numFrames;
+    return true;
+}
+
+template <typename Sample>
+int CResampleTyped<Sample>::getNumOutputSamples (int numInputFrames, float inputRate, float outputRate)
+{
+    if (numInputFrames < 0 || numInputFrames > maxInputFrames || !supportsRates (inputRate, outputRate))
+        return -1;
+    const float g = outputRate / inputRate;
+    int steps = carry + numInputFrames;
+    if (firstCall)
+        steps -= marginFor (inputRate, outputRate);
+    return outputsForSteps (steps, g);
+}
+
+template <typename Sample>
+int CResampleTyped<Sample>::process (const void* input, void* output, float inputRate, float outputRate,
+                                     int numChannels, int numInputFrames)
+{
+    if (buffer == nullptr || numChannels < 1 || numChannels > maxChannels || numInputFrames < 0
+        || numInputFrames > maxInputFrames || !supportsRates (inputRate, outputRate))
+        return -1;
+
+    const float g = outputRate / inputRate;
+    const int C = numChannels;
+    channels = C;
+
+    const int needed = marginFor (inputRate, outputRate);
+    if (needed > margin)
+    {
+        const int d = needed - margin;
+        margin = needed;
+        writeFrame += d;
+        readFrame += d;
+        originOffset -= std::int64_t (d) * C;
+        movedBack += std::int64_t (d) * C;
+        timePosition += d;
+    }
+
+    const float scale = g < 1.0f ? gain * g : gain;
+
+    const int appendAt = writeFrame + carry;
+    if (numInputFrames > 0)
+        std::memcpy (origin() + std::int64_t (appendAt) * C, input,
+                     std::size_t (numInputFrames) * std::size_t (C) * sizeof (Sample));
+
+    // Until the first blocks have filled the margin nothing can come out. Counting them into the carry
+    // keeps the margin held back; starting the clock here would compute every later output without
+    // the input samples that follow it.
+    if (firstCall && carry + numInputFrames < margin)
+    {
+        carry += numInputFrames;
+        return 0;
+    }
+
+    int steps = carry + numInputFrames;
+    if (firstCall)
+    {
+        steps -= margin;
+        firstCall = false;
+    }
+    const int end = appendAt + numInputFrames;
+
+    const int numOutputs = outputsForSteps (steps, g);
+    auto* out = static_cast<Sample*> (output);
+    for (int c = 0; c < C; ++c)
+        runKernel (origin() + c, out + c, numOutputs, timePosition, scale, g);
+
+    const double timeStep = static_cast<double> (1.0f / g);
+    for (int k = 0; k < numOutputs; ++k)
+        timePosition += timeStep;
+
+    readFrame += steps;
+    carry = end - steps - 2 * margin;
+    timePosition -= steps;
+
+    creep = static_cast<int> (timePosition - margin);
+    if (creep != 0)
+    {
+        readFrame += creep;
+        timePosition -= creep;
+    }
+
+    // Keep the margin before the read position and everything after it; drop what lies further back.
+    const int shift = readFrame - margin;
+    const int framesToKeep = end + 2 * margin - readFrame;
+    if (shift != 0 && framesToKeep > 0)
+        std::memmove (origin() - std::int64_t (margin) * C, origin() + std::int64_t (shift - margin) * C,
+                      std::size_t (framesToKeep) * std::size_t (C) * sizeof (Sample));
+
+    writeFrame = 3 * margin - readFrame + steps;
+    readFrame = margin;
+    return numOutputs;
+}
+
+template class CResampleTyped<float>;
+template class CResampleTyped<std::int16_t>;
+
+//==============================================================================
+CResampleFloat::CResampleFloat (int L, int maxInput, int numChannels) : CResampleTyped<float> (L, maxInput, numChannels)
+{
+}
+
+CResampleFloat::~CResampleFloat()
+{
+    CResampleFloat::freeBuffers();
+}
+
+int CResampleFloat::init()
+{
+    freeBuffers();
+    allocateInputAndQueue();
+    values = static_cast<float*> (VectorLib::allocate (2 * std::uint64_t (tableLength) * sizeof (float), 32));
+    differences = static_cast<float*> (VectorLib::allocate (2 * std::uint64_t (tableLength) * sizeof (float), 32));
+    std::memset (values, 0, 2 * std::size_t (tableLength) * sizeof (float));
+    std::memset (differences, 0, 2 * std::size_t (tableLength) * sizeof (float));
+    buildTable (tableLength);
+    return Status::ok;
+}
+
+void CResampleFloat::freeBuffers()
+{
+    VectorLib::free (values);
+    values = nullptr;
+    VectorLib::free (differences);
+    differences = nullptr;
+    CResampleTyped<float>::freeBuffers();
+}
+
+void CResampleFloat::buildTable (int n)
+{
+    if (values == nullptr || n < 2 || n > 2 * tableLength)
+        return;
+    const float inverseI0OfBeta = 1.0f / besselI0 (kaiserBeta);
+    values[0] = cutoff;
+    for (int i = 1; i < n; ++i)
+    {
+        const auto e = tableEntry (i, n, cutoff, inverseI0OfBeta);
+        values[i] = e.window * e.sinc;
+    }
+    for (int i = 1; i < n; ++i)
+        differences[i - 1] = values[i] - values[i - 1];
+    differences[n - 1] = 0.0f;
+}
+
+void CResampleFloat::runKernel (const float* samples, float* output, int numOutputs, double time, float scale,
+                                float g)
+{
+    const std::int64_t step = tableStep (g);
+    const std::int64_t end = std::int64_t (tableLength) * 128;
+    const double timeStep = static_cast<double> (1.0f / g);
+    const std::int64_t C = channels;
+
+    const auto coefficient = [this] (std::int64_t h) {
+        const auto index = static_cast<std::size_t> (h >> 7);
+        return static_cast<float> (h & 127) * 0.0078125f * differences[index] + values[index];
+    };
+
+    for (int k = 0; k < numOutputs; ++k)
+    {
+        const auto T = static_cast<std::int64_t> (time * 32768.0);
+        const std::int64_t frame = T >> 15;
+        const std::int64_t phase = T & 32767;
+
+        float left = 0.0f;
+        std::int64_t h = (phase * step) >> 15;
+        for (std::int64_t p = frame; h < end; --p, h += step)
+            left += coefficient (h) * samples[p * C];
+
+        float right = 0.0f;
+        const std::int64_t mirrored = (32768 - phase) & 32767;
+        h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
+        for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
+            right += coefficient (h) * samples[p * C];
+
+        output[std::int64_t (k) * C] = (right + left) * scale;
+        time += timeStep;
+    }
+}
+
+//==============================================================================
+CResampleInt::CResampleInt (int L, int maxInput, int numChannels)
+    : CResampleTyped<std::int16_t> (L, maxInput, numChannels)
+{
+}
+
+CResampleInt::~CResampleInt()
+{
+    CResampleInt::freeBuffers();
+}
+
+int CResampleInt::init()
+{
+    freeBuffers();
+    allocateInputAndQueue();
+    const auto bytes = 2 * std::uint64_t (tableLength) * sizeof (std::int16_t);
+    values = static_cast<std::int16_t*> (VectorLib::allocate (bytes, 32));
+    differences = static_cast<std::int16_t*> (VectorLib::allocate (bytes, 32));
+    std::memset (values, 0, std::size_t (bytes));
+    std::memset (differences, 0, std::size_t (bytes));
+    buildTable (tableLength);
+    return Status::ok;
+}
+
+void CResampleInt::freeBuffers()
+{
+    VectorLib::free (values);
+    values = nullptr;
+    VectorLib::free (differences);
+    differences = nullptr;
+    CResampleTyped<std::int16_t>::freeBuffers();
+}
+
+void CResampleInt::buildTable (int n)
+{
+    if (values == nullptr || n < 2 || n > 2 * tableLength)
+        return;
+    const float inverseI0OfBeta = 1.0f / besselI0 (kaiserBeta);
+    values[0] = static_cast<std::int16_t> (cutoff * 32767.0f);
+    for (int i = 1; i < n; ++i)
+    {
+        const auto e = tableEntry (i, n, cutoff, inverseI0OfBeta);
+        values[i] = static_cast<std::int16_t> (std::lrintf (e.window * (e.sinc * 32767.0f)));
+    }
+    for (int i = 1; i < n; ++i)
+        differences[i - 1] = static_cast<std::int16_t> (values[i] - values[i - 1]);
+    differences[n - 1] = 0;
+}
+
+void CResampleInt::runKernel (const std::int16_t* samples, std::int16_t* output, int numOutputs, double time,
+                              float scale, float g)
+{
+    const std::int64_t step = tableStep (g);
+    const std::int64_t end = std::int64_t (tableLength) * 128;
+    const double timeStep = 1.0 / static_cast<double> (g);
+    const std::int64_t C = channels;
+    const auto fixedScale = static_cast<std::int64_t> (scale * 32768.0f);
+
+    const auto product = [this] (std::int64_t h, std::int16_t sample) {
+        const auto index = static_cast<std::size_t> (h >> 7);
+        const std::int64_t c = ((std::int64_t (differences[index]) * (h & 127)) >> 7) + values[index];
+        return (c * sample) >> 8;
+    };
+
+    for (int k = 0; k < numOutputs; ++k)
+    {
+        const auto T = static_cast<std::int64_t> (time * 32768.0);
+        const std::int64_t frame = T >> 15;
+        const std::int64_t phase = T & 32767;
+
+        std::int64_t left = 0;
+        std::int64_t h = (phase * step) >> 15;
+        for (std::int64_t p = frame; h < end; --p, h += step)
+            left += product (h, samples[p * C]);
+
+        std::int64_t right = 0;
+        const std::int64_t mirrored = (32768 - phase) & 32767;
+        h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
+        for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
+            right += product (h, samples[p * C]);
+
+        // Saturate rather than wrap: a wrapped 16-bit sample is a full-scale click.
+        const std::int64_t value = (((left + right) >> 7) * fixedScale) >> 15;
+        output[std::int64_t (k) * C] = static_cast<std::int16_t> (std::clamp<std::int64_t> (value, -32768, 32767));
+        time += timeStep;
+    }
+}
+
+//==============================================================================
+int createResampleCore (CResampleBase** core, int interpolatorLength, int maxInputFrames, int numChannels,
+                        int sampleType, int /*flag*/)
+{
+    VectorLib::setup (VectorLib::Level::best);
+    if (core == nullptr)
+        return Status::invalidArgument;
+    *core = nullptr;
+    if (interpolatorLength < 1 || interpolatorLength > 120)
+        return Status::invalidArgument;
+    if (sampleType != SampleType::floatSamples && sampleType != SampleType::int16Samples)
+        return Status::invalidArgument;
+
+    // The buffer's two rooms must be countable in 32-bit sample counts.
+    if (maxInputFrames < 1 || numChannels < 1)
+        return Status::invalidArgument;
+    const std::int64_t frames = 1000 * std::int64_t (interpolatorLength + 1) + 1 + std::int64_t (maxInputFrames)
+                                + 1002 * std::int64_t (interpolatorLength) + 1003;
+    if (frames * numChannels > INT_MAX / 2)
+        return Status::invalidArgument;
+
+    CResampleBase* created = nullptr;
+    if (sampleType == SampleType::floatSamples)
+    {
+        void* memory = VectorLib::allocate (sizeof (CResampleFloat), alignof (CResampleFloat));
+        if (memory == nullptr)
+            return Status::outOfMemory;
+        created = new (memory) CResampleFloat (interpolatorLength, maxInputFrames, numChannels);
+    }
+    else
+    {
+        void* memory = VectorLib::allocate (sizeof (CResampleInt), alignof (CResampleInt));
+        if (memory == nullptr)
+            return Status::outOfMemory;
+        created = new (memory) CResampleInt (interpolatorLength, maxInputFrames, numChannels);
+    }
+
+    int status = Status::ok;
+    try
+    {
+        status = created->init();
+    }
+    catch (...)
+    {
+        destroyResampleCore (&created);
+        throw;
+    }
+    if (status != Status::ok)
+    {
+        destroyResampleCore (&created);
+        return status;
+    }
+    *core = created;
+    return Status::ok;
+}
+
+void destroyResampleCore (CResampleBase** core)
+{
+    if (core == nullptr || *core == nullptr)
+        return;
+    CResampleBase* doomed = *core;
+    *core = nullptr;
+    doomed->~CResampleBase();
+    VectorLib::free (doomed);
+}
+
+} // namespace Resample
+} // namespace vantor
