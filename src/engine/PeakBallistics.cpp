@@ -16,8 +16,8 @@ void PeakBallistics::setup (float ups, float attackMs, float releaseMs, float fr
 
 double PeakBallistics::keepFor (float timeMs) const noexcept
 {
-    const double g = std::log ((1.0 - static_cast<double> (fromPercent) / 100.0)
-                               / (1.0 - static_cast<double> (toPercent) / 100.0));
+    const double g = std::log ((1.0 - static_cast<double> (fromPercent) / 100.0) /
+                               (1.0 - static_cast<double> (toPercent) / 100.0));
     return std::exp (-g / static_cast<double> (updatesPerSecond) / (static_cast<double> (timeMs) * 0.001));
 }
 
@@ -53,7 +53,7 @@ void PeakHold::setup (float updatesPerSecond, float holdSeconds, float resetValu
 
 float PeakHold::process (float x) noexcept
 {
-    if (counter < holdLength && ! (x > held))
+    if (counter < holdLength && !(x > held))
     {
         ++counter;
         return held;

@@ -19,7 +19,8 @@ struct PeakBallistics
     double releaseKeep = 1.0;
     float state = 0.0f;
 
-    void setup (float updatesPerSecond, float attackTimeMs, float releaseTimeMs, float fromPercent, float toPercent);
+    void setup (float updatesPerSecond, float attackTimeMs, float releaseTimeMs, float fromPercent,
+                float toPercent);
     void setAttackTime (float ms);
     void setReleaseTime (float ms);
     void reset() noexcept { state = peakBallisticsFloor; }

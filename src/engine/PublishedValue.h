@@ -16,8 +16,7 @@ namespace detail
 // never see a half-written value: they retry when a write overlapped their copy. Writers exclude
 // one another through the sequence itself, so more than one thread may write (the worker, and a
 // reset or a re-preparation on another thread).
-template <typename T>
-class SequenceLocked
+template <typename T> class SequenceLocked
 {
 public:
     explicit SequenceLocked (const T& initial) noexcept { writeWords (initial); }
@@ -62,7 +61,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t numWords = (sizeof (T) + sizeof (std::uint64_t) - 1) / sizeof (std::uint64_t);
+    static constexpr std::size_t numWords =
+        (sizeof (T) + sizeof (std::uint64_t) - 1) / sizeof (std::uint64_t);
 
     void writeWords (const T& v) noexcept
     {
@@ -72,12 +72,11 @@ private:
             words[i].store (buffer[i], std::memory_order_relaxed);
     }
 
-    std::atomic<std::uint32_t> sequence { 0 };
+    std::atomic<std::uint32_t> sequence{0};
     std::atomic<std::uint64_t> words[numWords];
 };
 
-template <typename T>
-class AtomicallyStored
+template <typename T> class AtomicallyStored
 {
 public:
     explicit AtomicallyStored (const T& initial) noexcept : value (initial) {}
@@ -93,8 +92,7 @@ private:
 // A value that one thread writes and others read at any time, always whole: a single atomic when
 // the type fits one, else a sequence lock. Reading and writing never allocate and never wait on a
 // reader, so the worker can publish from its per-block path.
-template <typename T>
-class PublishedValue
+template <typename T> class PublishedValue
 {
     static_assert (std::is_trivially_copyable<T>::value, "published values are copied bytewise");
     static_assert (std::is_default_constructible<T>::value, "published values are rebuilt from bytes");
@@ -102,7 +100,7 @@ class PublishedValue
 public:
     static constexpr bool isSingleAtomic = std::atomic<T>::is_always_lock_free;
 
-    PublishedValue() noexcept : storage (T {}) {}
+    PublishedValue() noexcept : storage (T{}) {}
     PublishedValue (const T& initial) noexcept : storage (initial) {}
     PublishedValue (const PublishedValue& other) noexcept : storage (other.get()) {}
 

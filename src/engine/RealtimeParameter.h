@@ -10,8 +10,7 @@
 // A value that the worker publishes and the window, the logger and the report read whenever they
 // like. Both the value and its default are published whole (see Audio::PublishedValue), so a
 // reader on any thread never sees a time or a range half written.
-template <typename T>
-struct RealtimeParameter
+template <typename T> struct RealtimeParameter
 {
     RealtimeParameter (RealtimeParameterIdentifier id, const T& initialDefault)
         : identifier (std::move (id)), defaultValue (initialDefault), value (initialDefault)
@@ -38,15 +37,15 @@ struct RealtimeParameter
 // A list of realtime values, one per channel, that a re-preparation replaces as a whole. Readers
 // take a snapshot: its elements stay alive and valid for as long as the snapshot is held, even if
 // the list is rebuilt meanwhile, while the worker keeps writing the values of the current one.
-template <typename T>
-class RealtimeParameterList
+template <typename T> class RealtimeParameterList
 {
 public:
     using Elements = std::vector<RealtimeParameter<T>>;
     using Snapshot = std::shared_ptr<Elements>;
 
     RealtimeParameterList (RealtimeParameterIdentifier base, const T& elementDefault)
-        : baseIdentifier (std::move (base)), elementDefaultValue (elementDefault), elements (std::make_shared<Elements>())
+        : baseIdentifier (std::move (base)), elementDefaultValue (elementDefault),
+          elements (std::make_shared<Elements>())
     {
     }
 
@@ -63,7 +62,9 @@ public:
         auto fresh = std::make_shared<Elements>();
         fresh->reserve (static_cast<std::size_t> (juce::jmax (0, numChannels)));
         for (int i = 0; i < numChannels; ++i)
-            fresh->emplace_back (baseIdentifier.withDecoration (RealtimeParameterIdentifiers::Decorations::channel (i)), elementDefaultValue);
+            fresh->emplace_back (
+                baseIdentifier.withDecoration (RealtimeParameterIdentifiers::Decorations::channel (i)),
+                elementDefaultValue);
         std::atomic_store (&elements, std::move (fresh));
     }
 

@@ -22,7 +22,10 @@ juce::StringArray splitAtSemicolons (const juce::String& text)
 }
 } // namespace
 
-RealtimeParameterIdentifier::RealtimeParameterIdentifier() { updateKey(); }
+RealtimeParameterIdentifier::RealtimeParameterIdentifier()
+{
+    updateKey();
+}
 
 RealtimeParameterIdentifier::RealtimeParameterIdentifier (const juce::String& text)
     : names (splitAtSemicolons (text))
@@ -35,7 +38,8 @@ RealtimeParameterIdentifier::RealtimeParameterIdentifier (const char* text)
 {
 }
 
-RealtimeParameterIdentifier::RealtimeParameterIdentifier (const juce::StringArray& nameList) : names (nameList)
+RealtimeParameterIdentifier::RealtimeParameterIdentifier (const juce::StringArray& nameList)
+    : names (nameList)
 {
     updateKey();
 }
@@ -99,7 +103,10 @@ RealtimeParameterIdentifier RealtimeParameterIdentifier::withoutDecorations() co
     return copy;
 }
 
-bool RealtimeParameterIdentifier::hasName (const juce::String& text) const { return decorations.contains (text); }
+bool RealtimeParameterIdentifier::hasName (const juce::String& text) const
+{
+    return decorations.contains (text);
+}
 
 RealtimeParameterIdentifier RealtimeParameterIdentifier::withoutName (const juce::String& text) const
 {

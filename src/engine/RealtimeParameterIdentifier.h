@@ -40,7 +40,7 @@ public:
 
     bool operator== (const RealtimeParameterIdentifier& other) const noexcept { return key == other.key; }
     bool operator!= (const RealtimeParameterIdentifier& other) const noexcept { return key != other.key; }
-    bool operator< (const RealtimeParameterIdentifier& other) const noexcept { return key < other.key; }
+    bool operator<(const RealtimeParameterIdentifier& other) const noexcept { return key < other.key; }
 
 private:
     void updateKey();

@@ -1,10 +1,10 @@
 #include "engine/StateKeys.h"
 
-#define KESTRA_IDENTIFIER(function, text)                                                                   \
-    const juce::Identifier& function()                                                                      \
-    {                                                                                                       \
-        static const juce::Identifier id { text };                                                          \
-        return id;                                                                                          \
+#define KESTRA_IDENTIFIER(function, text)                                                                    \
+    const juce::Identifier& function()                                                                       \
+    {                                                                                                        \
+        static const juce::Identifier id{text};                                                              \
+        return id;                                                                                           \
     }
 
 namespace StateKeys
@@ -59,8 +59,10 @@ KESTRA_IDENTIFIER (rangeShiftInDBInBargraph, "rangeShiftInDBInBargraph")
 KESTRA_IDENTIFIER (truePeakOverThresholdInDB, "truePeakOverThresholdInDB")
 KESTRA_IDENTIFIER (truePeakSafeThresholdInDB, "truePeakSafeThresholdInDB")
 KESTRA_IDENTIFIER (integratedLoudnessTarget, "integratedLoudnessTarget")
-KESTRA_IDENTIFIER (integratedLoudnessTargetLowerToleranceTreshold, "integratedLoudnessTargetLowerToleranceTreshold")
-KESTRA_IDENTIFIER (integratedLoudnessTargetUpperToleranceTreshold, "integratedLoudnessTargetUpperToleranceTreshold")
+KESTRA_IDENTIFIER (integratedLoudnessTargetLowerToleranceTreshold,
+                   "integratedLoudnessTargetLowerToleranceTreshold")
+KESTRA_IDENTIFIER (integratedLoudnessTargetUpperToleranceTreshold,
+                   "integratedLoudnessTargetUpperToleranceTreshold")
 KESTRA_IDENTIFIER (maxMomentaryLoudnessTreshold, "maxMomentaryLoudnessTreshold")
 KESTRA_IDENTIFIER (maxShortTermLoudnessTreshold, "maxShortTermLoudnessTreshold")
 KESTRA_IDENTIFIER (showDebugLayer, "showDebugLayer")
@@ -134,14 +136,17 @@ const juce::String& ppm()
     return pattern;
 }
 
-juce::String channel (int channelIndex) { return juce::String ("@ [%]").replace ("%", juce::String (channelIndex)); }
+juce::String channel (int channelIndex)
+{
+    return juce::String ("@ [%]").replace ("%", juce::String (channelIndex));
+}
 } // namespace Decorations
 
-#define KESTRA_VALUE_NAME(function, ...)                                                                    \
-    const RealtimeParameterIdentifier& function()                                                           \
-    {                                                                                                       \
-        static const RealtimeParameterIdentifier id { __VA_ARGS__ };                                        \
-        return id;                                                                                          \
+#define KESTRA_VALUE_NAME(function, ...)                                                                     \
+    const RealtimeParameterIdentifier& function()                                                            \
+    {                                                                                                        \
+        static const RealtimeParameterIdentifier id{__VA_ARGS__};                                            \
+        return id;                                                                                           \
     }
 
 KESTRA_VALUE_NAME (hostTimeInSeconds, "hostTimeInSeconds")
@@ -150,18 +155,18 @@ KESTRA_VALUE_NAME (hostTimeAfterJump, "hostTimeAfterJump")
 KESTRA_VALUE_NAME (hostTimeRange, "hostTimeRange")
 KESTRA_VALUE_NAME (measurementState, "measurementState")
 KESTRA_VALUE_NAME (framesPerSecond, "framesPerSecond")
-KESTRA_VALUE_NAME (integratedLoudness, juce::StringArray { "Integrated Loudness", "Integrated", "IL" })
-KESTRA_VALUE_NAME (dialogLoudness, juce::StringArray { "Dialog Loudness", "Dialog IL", "Dia IL" })
-KESTRA_VALUE_NAME (momentaryLoudness, juce::StringArray { "Momentary Loudness", "Momentary", "M" })
-KESTRA_VALUE_NAME (shortTermLoudness, juce::StringArray { "Short Term Loudness", "Short Term", "S" })
-KESTRA_VALUE_NAME (loudnessRange, juce::StringArray { "Loudness Range", "LRA" })
-KESTRA_VALUE_NAME (dialogLoudnessRange, juce::StringArray { "Dialog Loudness Range", "Dia LRA" })
+KESTRA_VALUE_NAME (integratedLoudness, juce::StringArray{"Integrated Loudness", "Integrated", "IL"})
+KESTRA_VALUE_NAME (dialogLoudness, juce::StringArray{"Dialog Loudness", "Dialog IL", "Dia IL"})
+KESTRA_VALUE_NAME (momentaryLoudness, juce::StringArray{"Momentary Loudness", "Momentary", "M"})
+KESTRA_VALUE_NAME (shortTermLoudness, juce::StringArray{"Short Term Loudness", "Short Term", "S"})
+KESTRA_VALUE_NAME (loudnessRange, juce::StringArray{"Loudness Range", "LRA"})
+KESTRA_VALUE_NAME (dialogLoudnessRange, juce::StringArray{"Dialog Loudness Range", "Dia LRA"})
 KESTRA_VALUE_NAME (loudnessRangeUpper, "LRA_UP")
 KESTRA_VALUE_NAME (loudnessRangeLower, "LRA_LOW")
 KESTRA_VALUE_NAME (dialogLoudnessRangeUpper, "DIA_LRA_UP")
 KESTRA_VALUE_NAME (dialogLoudnessRangeLower, "DIA_LRA_LOW")
 KESTRA_VALUE_NAME (lastLoudnessBlockIsGated, "LastLoudnessBlockIsGated")
-KESTRA_VALUE_NAME (dialogRatio, juce::StringArray { "Dialog Ratio", "Dia Ratio", "Dia %" })
+KESTRA_VALUE_NAME (dialogRatio, juce::StringArray{"Dialog Ratio", "Dia Ratio", "Dia %"})
 KESTRA_VALUE_NAME (lrCorrelation, "LR Correlation; LR Corr")
 KESTRA_VALUE_NAME (measuredTimeRange, "measuredTimeRange")
 KESTRA_VALUE_NAME (hasBeenResetSignal, "hasBeenResetSignal")
@@ -169,7 +174,7 @@ KESTRA_VALUE_NAME (errorId, "errorId")
 KESTRA_VALUE_NAME (nextValidResultTime, "nextValidResultTime")
 KESTRA_VALUE_NAME (totalAggregatedTimeInSeconds, "totalAggregatedTimeInSeconds")
 KESTRA_VALUE_NAME (isOfflineMode, "isOfflineMode")
-KESTRA_VALUE_NAME (truePeak, juce::StringArray { "True Peak", "TP" })
+KESTRA_VALUE_NAME (truePeak, juce::StringArray{"True Peak", "TP"})
 
 // Derived names copy a base name and append one decoration; the two-decoration ones start from
 // the matching hold name.

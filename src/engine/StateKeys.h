@@ -13,18 +13,18 @@ namespace StateKeys
 namespace Trees
 {
 const juce::Identifier& engine(); // "Engine"
-const juce::Identifier& ui(); // "UI"
+const juce::Identifier& ui();     // "UI"
 } // namespace Trees
 
 namespace Engine
 {
-const juce::Identifier& syncToHostMode(); // "syncToHostMode"
-const juce::Identifier& shouldMeasure(); // "shouldMeasure"
-const juce::Identifier& audioInputGainInDB(); // "audioInputGainInDB"
+const juce::Identifier& syncToHostMode();         // "syncToHostMode"
+const juce::Identifier& shouldMeasure();          // "shouldMeasure"
+const juce::Identifier& audioInputGainInDB();     // "audioInputGainInDB"
 const juce::Identifier& timelineGenerationType(); // "timelineGenerationType"
-const juce::Identifier& resetAllSignal(); // "resetAllSignal"
-const juce::Identifier& bypassMeasuring(); // "bypassMeasuring"
-const juce::Identifier& hostIsPlaying(); // "hostIsPlaying"
+const juce::Identifier& resetAllSignal();         // "resetAllSignal"
+const juce::Identifier& bypassMeasuring();        // "bypassMeasuring"
+const juce::Identifier& hostIsPlaying();          // "hostIsPlaying"
 const juce::Identifier& activeMeasuredChannels(); // "activeMeasuredChannels"
 
 namespace Defaults
@@ -41,40 +41,43 @@ const juce::Identifier& timelineGenerationType (bool withoutHost);
 
 namespace Window
 {
-const juce::Identifier& loudnessScaleWideMode(); // "loudnessScaleWideMode"
+const juce::Identifier& loudnessScaleWideMode();  // "loudnessScaleWideMode"
 const juce::Identifier& loudnessScaleFullScale(); // "loudnessScaleFullScale"
-const juce::Identifier& relativePositionOfReferenceValueInBargraph(); // "relativePositionOfReferenceValueInBargraph"
-const juce::Identifier& showTruePeakView(); // "showTruePeakView"
-const juce::Identifier& showHistoryView(); // "showHistoryView"
-const juce::Identifier& showRelativeTime(); // "showRelativeTime"
-const juce::Identifier& showSetup(); // "showSetup"
-const juce::Identifier& showReportMenu(); // "showReportMenu"
-const juce::Identifier& historyAutoScroll(); // "historyAutoScroll"
-const juce::Identifier& showHistoryLegend(); // "showHistoryLegend"
-const juce::Identifier& fitViewportSignal(); // "fitViewportSignal"
+const juce::Identifier&
+relativePositionOfReferenceValueInBargraph();                 // "relativePositionOfReferenceValueInBargraph"
+const juce::Identifier& showTruePeakView();                   // "showTruePeakView"
+const juce::Identifier& showHistoryView();                    // "showHistoryView"
+const juce::Identifier& showRelativeTime();                   // "showRelativeTime"
+const juce::Identifier& showSetup();                          // "showSetup"
+const juce::Identifier& showReportMenu();                     // "showReportMenu"
+const juce::Identifier& historyAutoScroll();                  // "historyAutoScroll"
+const juce::Identifier& showHistoryLegend();                  // "showHistoryLegend"
+const juce::Identifier& fitViewportSignal();                  // "fitViewportSignal"
 const juce::Identifier& showHistoryLayerIntegratedLoudness(); // "showHistoryLayerIntegratedLoudness"
-const juce::Identifier& showHistoryLayerShortTermLoudness(); // "showHistoryLayerShortTermLoudness"
-const juce::Identifier& showHistoryLayerMomentaryLoudness(); // "showHistoryLayerMomentaryLoudness"
-const juce::Identifier& showHistoryLayerLoudnessVariance(); // "showHistoryLayerLoudnessVariance"
-const juce::Identifier& showHistoryLayerTruePeak(); // "showHistoryLayerTruePeak"
+const juce::Identifier& showHistoryLayerShortTermLoudness();  // "showHistoryLayerShortTermLoudness"
+const juce::Identifier& showHistoryLayerMomentaryLoudness();  // "showHistoryLayerMomentaryLoudness"
+const juce::Identifier& showHistoryLayerLoudnessVariance();   // "showHistoryLayerLoudnessVariance"
+const juce::Identifier& showHistoryLayerTruePeak();           // "showHistoryLayerTruePeak"
 const juce::Identifier& showOverviewLayerMomentaryLoudness(); // "showOverviewLayerMomentaryLoudness"
 const juce::Identifier& showOverviewLayerShortTermLoudness(); // "showOverviewLayerShortTermLoudness"
-const juce::Identifier& animationContext(); // "animationContext"
-const juce::Identifier& barMeterTruePeakColorDescription(); // "barMeterTruePeakColorDescription"
-const juce::Identifier& barMeterLoudnessColorDescription(); // "barMeterLoudnessColorDescription"
-const juce::Identifier& rangeShiftInDBInBargraph(); // "rangeShiftInDBInBargraph"
-const juce::Identifier& truePeakOverThresholdInDB(); // "truePeakOverThresholdInDB"
-const juce::Identifier& truePeakSafeThresholdInDB(); // "truePeakSafeThresholdInDB"
-const juce::Identifier& integratedLoudnessTarget(); // "integratedLoudnessTarget"
-const juce::Identifier& integratedLoudnessTargetLowerToleranceTreshold(); // "integratedLoudnessTargetLowerToleranceTreshold"
-const juce::Identifier& integratedLoudnessTargetUpperToleranceTreshold(); // "integratedLoudnessTargetUpperToleranceTreshold"
+const juce::Identifier& animationContext();                   // "animationContext"
+const juce::Identifier& barMeterTruePeakColorDescription();   // "barMeterTruePeakColorDescription"
+const juce::Identifier& barMeterLoudnessColorDescription();   // "barMeterLoudnessColorDescription"
+const juce::Identifier& rangeShiftInDBInBargraph();           // "rangeShiftInDBInBargraph"
+const juce::Identifier& truePeakOverThresholdInDB();          // "truePeakOverThresholdInDB"
+const juce::Identifier& truePeakSafeThresholdInDB();          // "truePeakSafeThresholdInDB"
+const juce::Identifier& integratedLoudnessTarget();           // "integratedLoudnessTarget"
+const juce::Identifier&
+integratedLoudnessTargetLowerToleranceTreshold(); // "integratedLoudnessTargetLowerToleranceTreshold"
+const juce::Identifier&
+integratedLoudnessTargetUpperToleranceTreshold();       // "integratedLoudnessTargetUpperToleranceTreshold"
 const juce::Identifier& maxMomentaryLoudnessTreshold(); // "maxMomentaryLoudnessTreshold"
 const juce::Identifier& maxShortTermLoudnessTreshold(); // "maxShortTermLoudnessTreshold"
-const juce::Identifier& showDebugLayer(); // "showDebugLayer"
-const juce::Identifier& largeNumericView1Config(); // "largeNumericView1Config"
-const juce::Identifier& largeNumericView2Config(); // "largeNumericView2Config"
-const juce::Identifier& smallNumericView1Config(); // "smallNumericView1Config"
-const juce::Identifier& smallNumericView2Config(); // "smallNumericView2Config"
+const juce::Identifier& showDebugLayer();               // "showDebugLayer"
+const juce::Identifier& largeNumericView1Config();      // "largeNumericView1Config"
+const juce::Identifier& largeNumericView2Config();      // "largeNumericView2Config"
+const juce::Identifier& smallNumericView1Config();      // "smallNumericView1Config"
+const juce::Identifier& smallNumericView2Config();      // "smallNumericView2Config"
 
 namespace Defaults
 {
@@ -101,33 +104,33 @@ constexpr bool showOverviewLayerShortTermLoudness = true;
 
 namespace HistoryLayers
 {
-const juce::Identifier& momentary(); // "momentary"
-const juce::Identifier& shorterm(); // "shorterm"
-const juce::Identifier& integrated(); // "integrated"
-const juce::Identifier& variance(); // "variance"
-const juce::Identifier& inspection(); // "inspection"
-const juce::Identifier& truepeak(); // "truepeak"
+const juce::Identifier& momentary();            // "momentary"
+const juce::Identifier& shorterm();             // "shorterm"
+const juce::Identifier& integrated();           // "integrated"
+const juce::Identifier& variance();             // "variance"
+const juce::Identifier& inspection();           // "inspection"
+const juce::Identifier& truepeak();             // "truepeak"
 const juce::Identifier& gridHidingTimeLabels(); // "gridHidingTimeLabels"
-const juce::Identifier& gridTimeLabelsOnly(); // "gridTimeLabelsOnly"
-const juce::Identifier& playHeadPosition(); // "playHeadPosition"
-const juce::Identifier& preFillTimePosition(); // "preFillTimePosition"
-const juce::Identifier& notMeasuredRegions(); // "notMeasuredRegions"
-const juce::Identifier& subRegion(); // "subRegion"
+const juce::Identifier& gridTimeLabelsOnly();   // "gridTimeLabelsOnly"
+const juce::Identifier& playHeadPosition();     // "playHeadPosition"
+const juce::Identifier& preFillTimePosition();  // "preFillTimePosition"
+const juce::Identifier& notMeasuredRegions();   // "notMeasuredRegions"
+const juce::Identifier& subRegion();            // "subRegion"
 } // namespace HistoryLayers
 
 namespace TimeBases
 {
-const juce::Identifier& hostTime(); // "hostTime"
+const juce::Identifier& hostTime();               // "hostTime"
 const juce::Identifier& processedSampleCounter(); // "processedSampleCounter"
-const juce::Identifier& systemTime(); // "systemTime"
+const juce::Identifier& systemTime();             // "systemTime"
 } // namespace TimeBases
 
 namespace Units
 {
 const juce::Identifier& intergatedMomentary(); // "intergatedMomentary"
-const juce::Identifier& rangeShortterm(); // "rangeShortterm"
-const juce::Identifier& dialog(); // "dialog"
-const juce::Identifier& truepeak(); // "truepeak"
+const juce::Identifier& rangeShortterm();      // "rangeShortterm"
+const juce::Identifier& dialog();              // "dialog"
+const juce::Identifier& truepeak();            // "truepeak"
 } // namespace Units
 
 } // namespace StateKeys
@@ -140,8 +143,8 @@ namespace Decorations
 {
 const juce::String& maximum(); // "max. @"
 const juce::String& minimum(); // "min. @"
-const juce::String& hold(); // "@ hold"
-const juce::String& ppm(); // "@ ppm"
+const juce::String& hold();    // "@ hold"
+const juce::String& ppm();     // "@ ppm"
 // "@ [%]" with "%" replaced by the channel index in decimal.
 juce::String channel (int channelIndex);
 } // namespace Decorations

@@ -23,7 +23,10 @@ const juce::Identifier& rangeKey()
 TimeLine::TimeLine() = default;
 TimeLine::~TimeLine() = default;
 
-void TimeLine::publish() noexcept { published.set (state); }
+void TimeLine::publish() noexcept
+{
+    published.set (state);
+}
 
 void TimeLine::setTimePosition (AbstractTimeLinePosition* newSource)
 {
@@ -42,7 +45,7 @@ void TimeLine::advance()
         return;
 
     const auto t = source->getTime();
-    if (! t.has_value())
+    if (!t.has_value())
     {
         state.positionSet = false;
         state.rangeSet = false;
@@ -56,7 +59,7 @@ void TimeLine::advance()
     const bool restart = restartRange;
     restartRange = false;
 
-    if (restart || (state.rangeSet && ! state.range.isCompatibleWith (*t)))
+    if (restart || (state.rangeSet && !state.range.isCompatibleWith (*t)))
     {
         state.range = TimeRange (*t, *t);
     }
@@ -81,9 +84,15 @@ void TimeLine::reset (bool resetSource)
     publish();
 }
 
-std::optional<Time> TimeLine::getPosition() const { return getSnapshot().position; }
+std::optional<Time> TimeLine::getPosition() const
+{
+    return getSnapshot().position;
+}
 
-std::optional<TimeRange> TimeLine::getRange() const { return getSnapshot().range; }
+std::optional<TimeRange> TimeLine::getRange() const
+{
+    return getSnapshot().range;
+}
 
 TimeLine::Snapshot TimeLine::getSnapshot() const
 {
@@ -98,7 +107,7 @@ TimeLine::Snapshot TimeLine::getSnapshot() const
 
 int TimeLine::store (juce::ValueTree tree)
 {
-    if (! state.positionSet && ! state.rangeSet)
+    if (!state.positionSet && !state.rangeSet)
         return 1;
     tree.setProperty (positionKey(), juce::VariantConverter<Time>::toVar (state.position), nullptr);
     tree.setProperty (rangeKey(), TimeRange::toVar (state.range), nullptr);
@@ -107,7 +116,7 @@ int TimeLine::store (juce::ValueTree tree)
 
 int TimeLine::restore (const juce::ValueTree& tree, juce::NotificationType)
 {
-    if (! tree.hasProperty (positionKey()) || ! tree.hasProperty (rangeKey()))
+    if (!tree.hasProperty (positionKey()) || !tree.hasProperty (rangeKey()))
         return 1;
     state.position = juce::VariantConverter<Time>::fromVar (tree[positionKey()]);
     state.range = TimeRange::fromVar (tree[rangeKey()]);

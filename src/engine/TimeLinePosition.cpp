@@ -67,17 +67,17 @@ void HostTimePosition::update (double sampleRate, juce::Optional<juce::AudioPlay
             reported = static_cast<juce::int64> (*samples);
 
     // A count kept at an unusable rate cannot be converted; it starts again from the host's report.
-    if (position.has_value() && position->sampleRate != sampleRate && ! position->isValid())
+    if (position.has_value() && position->sampleRate != sampleRate && !position->isValid())
         position.reset();
 
-    if (! position.has_value() && reported.has_value())
+    if (!position.has_value() && reported.has_value())
         position = Time (*reported, sampleRate);
 
     if (position.has_value() && position->sampleRate != sampleRate)
         position = Time (convertSamples (position->samples, position->sampleRate, sampleRate), sampleRate);
 
-    if (position.has_value() && reported.has_value()
-        && std::abs (static_cast<double> (*reported) - static_cast<double> (position->samples)) > 1.0)
+    if (position.has_value() && reported.has_value() &&
+        std::abs (static_cast<double> (*reported) - static_cast<double> (position->samples)) > 1.0)
         position->samples = *reported;
 }
 
@@ -100,9 +100,9 @@ SystemTimePosition::SystemTimePosition() : SystemTimePosition (WallClock::system
 SystemTimePosition::SystemTimePosition (WallClock c) : clock (std::move (c))
 {
     const auto fallback = WallClock::system();
-    if (! clock.now)
+    if (!clock.now)
         clock.now = fallback.now;
-    if (! clock.localMidnight)
+    if (!clock.localMidnight)
         clock.localMidnight = fallback.localMidnight;
 }
 
@@ -128,7 +128,7 @@ int SystemTimePosition::restore (const juce::ValueTree& tree, juce::Notification
 
 std::optional<Time> SystemTimePosition::getTime() const
 {
-    if (! position.has_value() || ! startOffset.has_value())
+    if (!position.has_value() || !startOffset.has_value())
         return std::nullopt;
     return Time (startOffset->samples + position->samples, position->sampleRate);
 }
@@ -155,25 +155,27 @@ void SystemTimePosition::start (double sampleRate)
 {
     const auto now = clock.now();
     const auto midnight = clock.localMidnight (now);
-    startOffset = Time (roundToSamples (static_cast<double> (now - midnight) * 0.001 * sampleRate), sampleRate);
+    startOffset =
+        Time (roundToSamples (static_cast<double> (now - midnight) * 0.001 * sampleRate), sampleRate);
 }
 
 void SystemTimePosition::update (double sampleRate, juce::Optional<juce::AudioPlayHead::PositionInfo>)
 {
     // Samples counted at an unusable rate cannot be converted: the position starts again.
     const auto unusable = [sampleRate] (const std::optional<Time>& t)
-    { return t.has_value() && t->sampleRate != sampleRate && ! t->isValid(); };
+    { return t.has_value() && t->sampleRate != sampleRate && !t->isValid(); };
     if (unusable (startOffset) || unusable (position))
         reset();
 
-    if (! startOffset.has_value())
+    if (!startOffset.has_value())
         start (sampleRate);
-    if (! position.has_value())
+    if (!position.has_value())
         position = Time (0, sampleRate);
 
     if (startOffset->sampleRate != sampleRate)
     {
-        startOffset = Time (convertSamples (startOffset->samples, startOffset->sampleRate, sampleRate), sampleRate);
+        startOffset =
+            Time (convertSamples (startOffset->samples, startOffset->sampleRate, sampleRate), sampleRate);
         position = Time (convertSamples (position->samples, position->sampleRate, sampleRate), sampleRate);
     }
 }

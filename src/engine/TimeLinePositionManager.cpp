@@ -27,7 +27,7 @@ void TimeLinePositionManager::addPosition (const juce::Identifier& identifier,
 {
     identifiers.push_back (identifier);
     positions.push_back (std::move (position));
-    if (! activePositionIdentifier.has_value())
+    if (!activePositionIdentifier.has_value())
         activePositionIdentifier = identifier;
 }
 
@@ -45,7 +45,8 @@ void TimeLinePositionManager::setActivePosition (const juce::Identifier& identif
     timeLine.setTimePosition (getPosition (identifier));
 }
 
-void TimeLinePositionManager::update (double sampleRate, juce::Optional<juce::AudioPlayHead::PositionInfo> info)
+void TimeLinePositionManager::update (double sampleRate,
+                                      juce::Optional<juce::AudioPlayHead::PositionInfo> info)
 {
     for (auto& p : positions)
         if (p != nullptr)

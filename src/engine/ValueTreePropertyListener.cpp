@@ -17,7 +17,7 @@ public:
 
         // Entries live on the heap so that each one's tree copy, which carries our registration,
         // never moves when the list grows.
-        entries.push_back (std::make_unique<Entry> (Entry { place, std::move (callback) }));
+        entries.push_back (std::make_unique<Entry> (Entry{place, std::move (callback)}));
         entries.back()->place.tree.addListener (this);
 
         if (notification != juce::dontSendNotification)
@@ -46,13 +46,13 @@ public:
     {
         // Only changes of watched names are queued: a change made before its place was watched is
         // never delivered later to the new watcher.
-        if (! watchesName (property))
+        if (!watchesName (property))
             return;
 
         {
             const juce::SpinLock::ScopedLockType lock (pendingLock);
-            const ValueTreeProperty changed { tree, property };
-            if (! pending.contains (changed))
+            const ValueTreeProperty changed{tree, property};
+            if (!pending.contains (changed))
                 pending.add (changed);
         }
         triggerAsyncUpdate();
@@ -131,7 +131,8 @@ ValueTreePropertyListener::ValueTreePropertyListener (const ValueTreeProperty& p
     addProperty (place, std::move (callback), juce::dontSendNotification);
 }
 
-ValueTreePropertyListener::ValueTreePropertyListener (const ValueTreeProperty& place, std::function<void()> callback)
+ValueTreePropertyListener::ValueTreePropertyListener (const ValueTreeProperty& place,
+                                                      std::function<void()> callback)
     : ValueTreePropertyListener (place, ignoringArguments (std::move (callback)))
 {
 }
@@ -161,9 +162,13 @@ void ValueTreePropertyListener::addProperty (const ValueTreeProperty& place, std
                  deliverCurrentValue ? juce::sendNotificationAsync : juce::dontSendNotification);
 }
 
-void ValueTreePropertyListener::removeAllProperties() { impl->removeAllProperties(); }
+void ValueTreePropertyListener::removeAllProperties()
+{
+    impl->removeAllProperties();
+}
 
-juce::var ValueTreePropertyListener::getPropertyValue (const juce::Identifier& name, const juce::var& defaultValue) const
+juce::var ValueTreePropertyListener::getPropertyValue (const juce::Identifier& name,
+                                                       const juce::var& defaultValue) const
 {
     return impl->getPropertyValue (name, defaultValue);
 }

@@ -17,7 +17,7 @@ struct ValueTreeProperty
     {
         return tree.getType() == other.tree.getType() && property == other.property;
     }
-    bool operator!= (const ValueTreeProperty& other) const { return ! operator== (other); }
+    bool operator!= (const ValueTreeProperty& other) const { return !operator== (other); }
 };
 
 // Calls functions on the message thread when watched properties change: later, once per changed
@@ -39,7 +39,8 @@ public:
     void addProperty (const ValueTreeProperty& place, Callback callback, juce::NotificationType notification);
     void addProperty (const ValueTreeProperty& place, std::function<void()> callback,
                       juce::NotificationType notification);
-    void addProperty (const ValueTreeProperty& place, std::function<void()> callback, bool deliverCurrentValue);
+    void addProperty (const ValueTreeProperty& place, std::function<void()> callback,
+                      bool deliverCurrentValue);
 
     void removeAllProperties();
 

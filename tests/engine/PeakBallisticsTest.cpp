@@ -14,9 +14,9 @@ TEST (PeakBallistics, CoefficientsFollowTheRiseAndFallTimes)
         double tolerance;
     };
     const Case cases[] = {
-        { 94.0f, 1.0 - 1.44e-14, 0.968633, 1e-6 },
-        { 10.0f, 1.0, 0.741134, 1e-6 },
-        { 690.0f, 0.986985, 0.995668, 1e-6 },
+        {94.0f, 1.0 - 1.44e-14, 0.968633, 1e-6},
+        {10.0f, 1.0, 0.741134, 1e-6},
+        {690.0f, 0.986985, 0.995668, 1e-6},
     };
     for (const auto& c : cases)
     {

@@ -11,23 +11,22 @@ using namespace Audio;
 
 namespace
 {
-static_assert (! PublishedValue<Time>::isSingleAtomic, "a time spans several words");
+static_assert (!PublishedValue<Time>::isSingleAtomic, "a time spans several words");
 static_assert (PublishedValue<float>::isSingleAtomic, "a float is one store");
 
 // Runs one writer and three readers over the same value until the writer has written `writes` times.
 // Each reader checks every value it sees; a torn value breaks the check.
-template <typename Write, typename Check>
-int hammer (int writes, Write write, Check check)
+template <typename Write, typename Check> int hammer (int writes, Write write, Check check)
 {
-    std::atomic<bool> done { false };
-    std::atomic<int> failures { 0 };
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r)
         readers.emplace_back (
             [&]
             {
-                while (! done.load())
-                    if (! check())
+                while (!done.load())
+                    if (!check())
                         failures.fetch_add (1);
             });
     for (int i = 1; i <= writes; ++i)
@@ -41,7 +40,7 @@ int hammer (int writes, Write write, Check check)
 // A source whose time moves on in steps of 512 samples and switches rate every 64 steps.
 struct SteppingPosition : AbstractTimeLinePosition
 {
-    Time time { 0, 48000.0 };
+    Time time{0, 48000.0};
     int store (juce::ValueTree) override { return 0; }
     int restore (const juce::ValueTree&, juce::NotificationType) override { return 0; }
     std::optional<Time> getTime() const override { return time; }
@@ -55,15 +54,15 @@ struct SteppingPosition : AbstractTimeLinePosition
 TEST (PublishedValue, ReadersNeverSeeAHalfWrittenValue)
 {
     RealtimeParameters values (48000.0);
-    values.hostTime.set ({ 0, 0.5 });
+    values.hostTime.set ({0, 0.5});
 
     // Every written time has rate == samples + 0.5 and every range runs from -n to n at one rate.
     EXPECT_EQ (hammer (
                    200000,
                    [&] (int i)
                    {
-                       values.hostTime.set ({ i, i + 0.5 });
-                       values.hostTimeRange.set ({ { -i, double (i) }, { i, double (i) } });
+                       values.hostTime.set ({i, i + 0.5});
+                       values.hostTimeRange.set ({{-i, double (i)}, {i, double (i)}});
                        values.totalAggregatedTimeInSeconds.set (i * 0.25);
                    },
                    [&]
@@ -71,10 +70,12 @@ TEST (PublishedValue, ReadersNeverSeeAHalfWrittenValue)
                        const Time t = values.hostTime.get();
                        const TimeRange range = values.hostTimeRange.get();
                        const double seconds = values.totalAggregatedTimeInSeconds.get();
-                       return t.sampleRate == double (t.samples) + 0.5 && range.getStart().samples == -range.getEnd().samples
-                              && range.getStart().sampleRate == range.getEnd().sampleRate
-                              && (range.getEnd().samples == 0 || range.getEnd().sampleRate == double (range.getEnd().samples))
-                              && seconds == std::floor (seconds * 4.0) / 4.0;
+                       return t.sampleRate == double (t.samples) + 0.5 &&
+                              range.getStart().samples == -range.getEnd().samples &&
+                              range.getStart().sampleRate == range.getEnd().sampleRate &&
+                              (range.getEnd().samples == 0 ||
+                               range.getEnd().sampleRate == double (range.getEnd().samples)) &&
+                              seconds == std::floor (seconds * 4.0) / 4.0;
                    }),
                0);
 }
@@ -96,10 +97,10 @@ TEST (PublishedValue, TimeLinePositionAndRangeAreReadAsOnePair)
                    [&]
                    {
                        const auto s = line.getSnapshot();
-                       if (! s.position.has_value())
-                           return ! s.range.has_value();
-                       return s.range.has_value() && s.range->contains (*s.position)
-                              && s.range->getEnd() == *s.position && s.position->samples % 512 == 0;
+                       if (!s.position.has_value())
+                           return !s.range.has_value();
+                       return s.range.has_value() && s.range->contains (*s.position) &&
+                              s.range->getEnd() == *s.position && s.position->samples % 512 == 0;
                    }),
                0);
 }
@@ -122,7 +123,8 @@ TEST (PublishedValue, ChannelListsCanBeRebuiltWhileReadersHoldThem)
                        for (std::size_t c = 0; c < snapshot->size(); ++c)
                        {
                            const auto& p = (*snapshot)[c];
-                           if (p.get() > 0.0f || ! p.identifier.getLongestName().endsWith ("[" + juce::String (c) + "]"))
+                           if (p.get() > 0.0f ||
+                               !p.identifier.getLongestName().endsWith ("[" + juce::String (c) + "]"))
                                return false;
                        }
                        return true;

@@ -1,41 +1,56 @@
-#include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
+#include "engine/RealtimeParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace Names = RealtimeParameterIdentifiers;
 
+namespace
+{
+// A key and a value name with the same text are different kinds of constant.
+static_assert (!std::is_convertible<juce::Identifier, RealtimeParameterIdentifier>::value, "");
+static_assert (!std::is_convertible<RealtimeParameterIdentifier, juce::Identifier>::value, "");
+
+// Read during this file's static initialisation, whatever order the files start in.
+const juce::String nameReadAtStartUp = Names::truePeakHoldPpm().getShortestName();
+const juce::String keyReadAtStartUp = StateKeys::Window::showHistoryLegend().toString();
+} // namespace
+
 TEST (StateKeys, KeyTextsAreExact)
 {
     using namespace StateKeys;
     const std::pair<const juce::Identifier&, const char*> keys[] = {
-        { Trees::engine(), "Engine" },
-        { Trees::ui(), "UI" },
-        { Engine::syncToHostMode(), "syncToHostMode" },
-        { Engine::shouldMeasure(), "shouldMeasure" },
-        { Engine::audioInputGainInDB(), "audioInputGainInDB" },
-        { Engine::timelineGenerationType(), "timelineGenerationType" },
-        { Engine::resetAllSignal(), "resetAllSignal" },
-        { Engine::bypassMeasuring(), "bypassMeasuring" },
-        { Engine::hostIsPlaying(), "hostIsPlaying" },
-        { Engine::activeMeasuredChannels(), "activeMeasuredChannels" },
-        { Window::relativePositionOfReferenceValueInBargraph(), "relativePositionOfReferenceValueInBargraph" },
-        { Window::fitViewportSignal(), "fitViewportSignal" },
-        { Window::showOverviewLayerShortTermLoudness(), "showOverviewLayerShortTermLoudness" },
-        { Window::integratedLoudnessTargetLowerToleranceTreshold(), "integratedLoudnessTargetLowerToleranceTreshold" },
-        { Window::maxShortTermLoudnessTreshold(), "maxShortTermLoudnessTreshold" },
-        { Window::smallNumericView2Config(), "smallNumericView2Config" },
-        { HistoryLayers::shorterm(), "shorterm" },
-        { HistoryLayers::preFillTimePosition(), "preFillTimePosition" },
-        { TimeBases::hostTime(), "hostTime" },
-        { TimeBases::processedSampleCounter(), "processedSampleCounter" },
-        { TimeBases::systemTime(), "systemTime" },
-        { Units::intergatedMomentary(), "intergatedMomentary" },
-        { Units::rangeShortterm(), "rangeShortterm" },
-        { Units::dialog(), "dialog" },
+        {Trees::engine(), "Engine"},
+        {Trees::ui(), "UI"},
+        {Engine::syncToHostMode(), "syncToHostMode"},
+        {Engine::shouldMeasure(), "shouldMeasure"},
+        {Engine::audioInputGainInDB(), "audioInputGainInDB"},
+        {Engine::timelineGenerationType(), "timelineGenerationType"},
+        {Engine::resetAllSignal(), "resetAllSignal"},
+        {Engine::bypassMeasuring(), "bypassMeasuring"},
+        {Engine::hostIsPlaying(), "hostIsPlaying"},
+        {Engine::activeMeasuredChannels(), "activeMeasuredChannels"},
+        {Window::relativePositionOfReferenceValueInBargraph(), "relativePositionOfReferenceValueInBargraph"},
+        {Window::fitViewportSignal(), "fitViewportSignal"},
+        {Window::showOverviewLayerShortTermLoudness(), "showOverviewLayerShortTermLoudness"},
+        {Window::integratedLoudnessTargetLowerToleranceTreshold(),
+         "integratedLoudnessTargetLowerToleranceTreshold"},
+        {Window::maxShortTermLoudnessTreshold(), "maxShortTermLoudnessTreshold"},
+        {Window::smallNumericView2Config(), "smallNumericView2Config"},
+        {HistoryLayers::shorterm(), "shorterm"},
+        {HistoryLayers::preFillTimePosition(), "preFillTimePosition"},
+        {TimeBases::hostTime(), "hostTime"},
+        {TimeBases::processedSampleCounter(), "processedSampleCounter"},
+        {TimeBases::systemTime(), "systemTime"},
+        {Units::intergatedMomentary(), "intergatedMomentary"},
+        {Units::rangeShortterm(), "rangeShortterm"},
+        {Units::dialog(), "dialog"},
     };
     for (const auto& [key, text] : keys)
         EXPECT_EQ (key.toString(), juce::String (text));
+
+    EXPECT_EQ (nameReadAtStartUp, "TP hold ppm");
+    EXPECT_EQ (keyReadAtStartUp, "showHistoryLegend");
 
     // One constant per name, built once.
     EXPECT_EQ (&Engine::shouldMeasure(), &Engine::shouldMeasure());
@@ -51,7 +66,7 @@ TEST (StateKeys, KeyTextsAreExact)
 
 TEST (RealtimeParameterIdentifier, NamesDecorationsAndKeys)
 {
-    const RealtimeParameterIdentifier tp (juce::StringArray { "True Peak", "TP" });
+    const RealtimeParameterIdentifier tp (juce::StringArray{"True Peak", "TP"});
     const auto maxTp = tp.withDecoration ("max. @");
     EXPECT_EQ (maxTp.getLongestName(), "max. True Peak");
     EXPECT_EQ (maxTp.getShortestName(), "max. TP");
@@ -61,7 +76,8 @@ TEST (RealtimeParameterIdentifier, NamesDecorationsAndKeys)
     const auto twoSteps = tp.withDecoration ("@ hold").withDecoration ("@ ppm");
     EXPECT_EQ (twoSteps.getDecorationPattern(), "@ hold ppm");
     EXPECT_EQ (twoSteps, tp.withDecoration ("@ hold ppm"));
-    EXPECT_EQ (twoSteps.toString().getCharPointer(), tp.withDecoration ("@ hold ppm").toString().getCharPointer());
+    EXPECT_EQ (twoSteps.toString().getCharPointer(),
+               tp.withDecoration ("@ hold ppm").toString().getCharPointer());
     EXPECT_EQ (twoSteps.getLongestName(), "True Peak hold ppm");
 
     const auto channel0 = maxTp.withDecoration (Names::Decorations::channel (0));
@@ -69,11 +85,11 @@ TEST (RealtimeParameterIdentifier, NamesDecorationsAndKeys)
     EXPECT_EQ (Names::Decorations::channel (12), "@ [12]");
 
     const RealtimeParameterIdentifier split ("a;;b; c");
-    EXPECT_EQ (split.getNames(), (juce::StringArray { "a", "", "b", " c" }));
+    EXPECT_EQ (split.getNames(), (juce::StringArray{"a", "", "b", " c"}));
     EXPECT_EQ (RealtimeParameterIdentifier ("").getNames().size(), 0);
 
     // Names of equal length: the first wins for both the longest and the shortest.
-    const RealtimeParameterIdentifier even (juce::StringArray { "ab", "cd", "e", "f" });
+    const RealtimeParameterIdentifier even (juce::StringArray{"ab", "cd", "e", "f"});
     EXPECT_EQ (even.getLongestName(), "ab");
     EXPECT_EQ (even.getShortestName(), "e");
     EXPECT_EQ (RealtimeParameterIdentifier().withDecoration ("max. @").getShortestName(), "max. ");
@@ -90,20 +106,21 @@ TEST (RealtimeParameterIdentifier, ConstantsHaveTheirExactNames)
         juce::StringArray decoratedNames;
     };
     const Case cases[] = {
-        { Names::hostTime(), { "hostTime" } },
-        { Names::integratedLoudness(), { "Integrated Loudness", "Integrated", "IL" } },
-        { Names::dialogLoudness(), { "Dialog Loudness", "Dialog IL", "Dia IL" } },
-        { Names::dialogRatio(), { "Dialog Ratio", "Dia Ratio", "Dia %" } },
-        { Names::loudnessRangeUpper(), { "LRA_UP" } },
-        { Names::dialogLoudnessRangeLower(), { "DIA_LRA_LOW" } },
-        { Names::lastLoudnessBlockIsGated(), { "LastLoudnessBlockIsGated" } },
-        { Names::lrCorrelation(), { "LR Correlation", " LR Corr" } },
-        { Names::truePeak(), { "True Peak", "TP" } },
-        { Names::maxMomentaryLoudness(), { "max. Momentary Loudness", "max. Momentary", "max. M" } },
-        { Names::minShortTermLoudness(), { "min. Short Term Loudness", "min. Short Term", "min. S" } },
-        { Names::momentaryLoudnessPpm(), { "Momentary Loudness ppm", "Momentary ppm", "M ppm" } },
-        { Names::truePeakHoldPpm(), { "True Peak hold ppm", "TP hold ppm" } },
-        { Names::shortTermLoudnessHoldPpm(), { "Short Term Loudness hold ppm", "Short Term hold ppm", "S hold ppm" } },
+        {Names::hostTime(), {"hostTime"}},
+        {Names::integratedLoudness(), {"Integrated Loudness", "Integrated", "IL"}},
+        {Names::dialogLoudness(), {"Dialog Loudness", "Dialog IL", "Dia IL"}},
+        {Names::dialogRatio(), {"Dialog Ratio", "Dia Ratio", "Dia %"}},
+        {Names::loudnessRangeUpper(), {"LRA_UP"}},
+        {Names::dialogLoudnessRangeLower(), {"DIA_LRA_LOW"}},
+        {Names::lastLoudnessBlockIsGated(), {"LastLoudnessBlockIsGated"}},
+        {Names::lrCorrelation(), {"LR Correlation", " LR Corr"}},
+        {Names::truePeak(), {"True Peak", "TP"}},
+        {Names::maxMomentaryLoudness(), {"max. Momentary Loudness", "max. Momentary", "max. M"}},
+        {Names::minShortTermLoudness(), {"min. Short Term Loudness", "min. Short Term", "min. S"}},
+        {Names::momentaryLoudnessPpm(), {"Momentary Loudness ppm", "Momentary ppm", "M ppm"}},
+        {Names::truePeakHoldPpm(), {"True Peak hold ppm", "TP hold ppm"}},
+        {Names::shortTermLoudnessHoldPpm(),
+         {"Short Term Loudness hold ppm", "Short Term hold ppm", "S hold ppm"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.id.getDecoratedNames(), c.decoratedNames) << c.id.toString();
@@ -119,20 +136,20 @@ TEST (RealtimeParameterIdentifier, ConstantsHaveTheirExactNames)
         juce::StringArray decorations;
     };
     const Decorated decorated[] = {
-        { Names::maxMomentaryLoudness(), Names::momentaryLoudness(), { "max. @" } },
-        { Names::maxShortTermLoudness(), Names::shortTermLoudness(), { "max. @" } },
-        { Names::minMomentaryLoudness(), Names::momentaryLoudness(), { "min. @" } },
-        { Names::minShortTermLoudness(), Names::shortTermLoudness(), { "min. @" } },
-        { Names::maxTruePeak(), Names::truePeak(), { "max. @" } },
-        { Names::truePeakPpm(), Names::truePeak(), { "@ ppm" } },
-        { Names::truePeakHold(), Names::truePeak(), { "@ hold" } },
-        { Names::truePeakHoldPpm(), Names::truePeak(), { "@ hold", "@ ppm" } },
-        { Names::momentaryLoudnessPpm(), Names::momentaryLoudness(), { "@ ppm" } },
-        { Names::momentaryLoudnessHold(), Names::momentaryLoudness(), { "@ hold" } },
-        { Names::momentaryLoudnessHoldPpm(), Names::momentaryLoudness(), { "@ hold", "@ ppm" } },
-        { Names::shortTermLoudnessPpm(), Names::shortTermLoudness(), { "@ ppm" } },
-        { Names::shortTermLoudnessHold(), Names::shortTermLoudness(), { "@ hold" } },
-        { Names::shortTermLoudnessHoldPpm(), Names::shortTermLoudness(), { "@ hold", "@ ppm" } },
+        {Names::maxMomentaryLoudness(), Names::momentaryLoudness(), {"max. @"}},
+        {Names::maxShortTermLoudness(), Names::shortTermLoudness(), {"max. @"}},
+        {Names::minMomentaryLoudness(), Names::momentaryLoudness(), {"min. @"}},
+        {Names::minShortTermLoudness(), Names::shortTermLoudness(), {"min. @"}},
+        {Names::maxTruePeak(), Names::truePeak(), {"max. @"}},
+        {Names::truePeakPpm(), Names::truePeak(), {"@ ppm"}},
+        {Names::truePeakHold(), Names::truePeak(), {"@ hold"}},
+        {Names::truePeakHoldPpm(), Names::truePeak(), {"@ hold", "@ ppm"}},
+        {Names::momentaryLoudnessPpm(), Names::momentaryLoudness(), {"@ ppm"}},
+        {Names::momentaryLoudnessHold(), Names::momentaryLoudness(), {"@ hold"}},
+        {Names::momentaryLoudnessHoldPpm(), Names::momentaryLoudness(), {"@ hold", "@ ppm"}},
+        {Names::shortTermLoudnessPpm(), Names::shortTermLoudness(), {"@ ppm"}},
+        {Names::shortTermLoudnessHold(), Names::shortTermLoudness(), {"@ hold"}},
+        {Names::shortTermLoudnessHoldPpm(), Names::shortTermLoudness(), {"@ hold", "@ ppm"}},
     };
     for (const auto& d : decorated)
     {
@@ -158,24 +175,24 @@ TEST (RealtimeParameters, MembersStartAtTheirDefaults)
         float expected;
     };
     const FloatCase floats[] = {
-        { p.integratedLoudness, Names::integratedLoudness(), -120.0f },
-        { p.momentaryLoudness, Names::momentaryLoudness(), -120.0f },
-        { p.momentaryLoudnessPpm, Names::momentaryLoudnessPpm(), -120.0f },
-        { p.maxMomentaryLoudness, Names::maxMomentaryLoudness(), -120.0f },
-        { p.shortTermLoudness, Names::shortTermLoudness(), -120.0f },
-        { p.shortTermLoudnessPpm, Names::shortTermLoudnessPpm(), -120.0f },
-        { p.maxShortTermLoudness, Names::maxShortTermLoudness(), -120.0f },
-        { p.loudnessRange, Names::loudnessRange(), -1.0f },
-        { p.loudnessRangeUpper, Names::loudnessRangeUpper(), -120.0f },
-        { p.loudnessRangeLower, Names::loudnessRangeLower(), -120.0f },
-        { p.dialogLoudness, Names::dialogLoudness(), -120.0f },
-        { p.dialogLoudnessRange, Names::dialogLoudnessRange(), -1.0f },
-        { p.dialogLoudnessRangeUpper, Names::dialogLoudnessRangeUpper(), -120.0f },
-        { p.dialogLoudnessRangeLower, Names::dialogLoudnessRangeLower(), -120.0f },
-        { p.dialogRatio, Names::dialogRatio(), -1.0f },
-        { p.maxTruePeak, Names::maxTruePeak(), -120.0f },
-        { p.lrCorrelation, Names::lrCorrelation(), 0.0f },
-        { p.framesPerSecond, Names::framesPerSecond(), 0.0f },
+        {p.integratedLoudness, Names::integratedLoudness(), -120.0f},
+        {p.momentaryLoudness, Names::momentaryLoudness(), -120.0f},
+        {p.momentaryLoudnessPpm, Names::momentaryLoudnessPpm(), -120.0f},
+        {p.maxMomentaryLoudness, Names::maxMomentaryLoudness(), -120.0f},
+        {p.shortTermLoudness, Names::shortTermLoudness(), -120.0f},
+        {p.shortTermLoudnessPpm, Names::shortTermLoudnessPpm(), -120.0f},
+        {p.maxShortTermLoudness, Names::maxShortTermLoudness(), -120.0f},
+        {p.loudnessRange, Names::loudnessRange(), -1.0f},
+        {p.loudnessRangeUpper, Names::loudnessRangeUpper(), -120.0f},
+        {p.loudnessRangeLower, Names::loudnessRangeLower(), -120.0f},
+        {p.dialogLoudness, Names::dialogLoudness(), -120.0f},
+        {p.dialogLoudnessRange, Names::dialogLoudnessRange(), -1.0f},
+        {p.dialogLoudnessRangeUpper, Names::dialogLoudnessRangeUpper(), -120.0f},
+        {p.dialogLoudnessRangeLower, Names::dialogLoudnessRangeLower(), -120.0f},
+        {p.dialogRatio, Names::dialogRatio(), -1.0f},
+        {p.maxTruePeak, Names::maxTruePeak(), -120.0f},
+        {p.lrCorrelation, Names::lrCorrelation(), 0.0f},
+        {p.framesPerSecond, Names::framesPerSecond(), 0.0f},
     };
     for (const auto& c : floats)
     {

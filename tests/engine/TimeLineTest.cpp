@@ -1,5 +1,5 @@
-#include "engine/StateKeys.h"
 #include "engine/TimeLine.h"
+#include "engine/StateKeys.h"
 #include "engine/TimeLinePosition.h"
 #include "engine/TimeLinePositionManager.h"
 
@@ -26,7 +26,10 @@ struct FakePosition : AbstractTimeLinePosition
     void update (double, juce::Optional<juce::AudioPlayHead::PositionInfo>) override {}
 };
 
-TimeRange range (juce::int64 a, juce::int64 b, double rate = r) { return { { a, rate }, { b, rate } }; }
+TimeRange range (juce::int64 a, juce::int64 b, double rate = r)
+{
+    return {{a, rate}, {b, rate}};
+}
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> hostAt (std::optional<juce::int64> samples)
 {
@@ -36,7 +39,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> hostAt (std::optional<juce::in
     return info;
 }
 
-const juce::Optional<juce::AudioPlayHead::PositionInfo> noHost {};
+const juce::Optional<juce::AudioPlayHead::PositionInfo> noHost{};
 } // namespace
 
 TEST (TimeLine, RangeGrowsWithThePositionAndRestartsOnRateChange)
@@ -52,13 +55,13 @@ TEST (TimeLine, RangeGrowsWithThePositionAndRestartsOnRateChange)
         std::optional<TimeRange> range;
     };
     const Step steps[] = {
-        { Time (100, r), Time (100, r), range (100, 100) },
-        { Time (200, r), Time (200, r), range (100, 200) },
-        { Time (150, r), Time (150, r), range (100, 200) },
-        { Time (50, r), Time (50, r), range (50, 200) },
-        { Time (60, 44100), Time (60, 44100), range (60, 60, 44100) }, // another rate restarts
-        { std::nullopt, std::nullopt, std::nullopt },                  // a lost source time unsets both
-        { Time (90, 44100), Time (90, 44100), range (60, 90, 44100) }, // and the range continues
+        {Time (100, r), Time (100, r), range (100, 100)},
+        {Time (200, r), Time (200, r), range (100, 200)},
+        {Time (150, r), Time (150, r), range (100, 200)},
+        {Time (50, r), Time (50, r), range (50, 200)},
+        {Time (60, 44100), Time (60, 44100), range (60, 60, 44100)}, // another rate restarts
+        {std::nullopt, std::nullopt, std::nullopt},                  // a lost source time unsets both
+        {Time (90, 44100), Time (90, 44100), range (60, 90, 44100)}, // and the range continues
     };
     for (const auto& s : steps)
     {
@@ -141,7 +144,7 @@ TEST (HostTimePosition, FollowsTheHostBeyondOneSample)
         juce::int64 report;
         juce::int64 expected;
     };
-    const Case cases[] = { { 1513, 1512 }, { 1511, 1512 }, { 1514, 1514 }, { 1515, 1514 }, { 0, 0 }, { 5000, 5000 } };
+    const Case cases[] = {{1513, 1512}, {1511, 1512}, {1514, 1514}, {1515, 1514}, {0, 0}, {5000, 5000}};
     for (const auto& c : cases)
     {
         host.update (r, hostAt (c.report));

@@ -9,10 +9,19 @@ namespace
 {
 constexpr double r = 48000.0;
 
-Time t (juce::int64 samples, double rate = r) { return { samples, rate }; }
-TimeRange range (juce::int64 a, juce::int64 b, double rate = r) { return { t (a, rate), t (b, rate) }; }
+Time t (juce::int64 samples, double rate = r)
+{
+    return {samples, rate};
+}
+TimeRange range (juce::int64 a, juce::int64 b, double rate = r)
+{
+    return {t (a, rate), t (b, rate)};
+}
 
-juce::var array (std::initializer_list<juce::var> items) { return juce::var (juce::Array<juce::var> (items)); }
+juce::var array (std::initializer_list<juce::var> items)
+{
+    return juce::var (juce::Array<juce::var> (items));
+}
 } // namespace
 
 TEST (Time, ConversionsRoundToNearestWithHalvesAwayFromZero)
@@ -24,11 +33,11 @@ TEST (Time, ConversionsRoundToNearestWithHalvesAwayFromZero)
         Time expected;
     };
     const Case cases[] = {
-        { t (441, 44100), 48000, t (480, 48000) },
-        { t (1, 3), 2, t (1, 2) },  // 0.666... gives 1
-        { t (1, 4), 2, t (1, 2) },  // 0.5 goes away from zero
-        { t (-1, 4), 2, t (-1, 2) }, // -0.5 goes away from zero too
-        { t (44100, 44100), 48000, t (48000, 48000) },
+        {t (441, 44100), 48000, t (480, 48000)},
+        {t (1, 3), 2, t (1, 2)},   // 0.666... gives 1
+        {t (1, 4), 2, t (1, 2)},   // 0.5 goes away from zero
+        {t (-1, 4), 2, t (-1, 2)}, // -0.5 goes away from zero too
+        {t (44100, 44100), 48000, t (48000, 48000)},
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.in.toRate (c.newRate), c.expected) << c.in.samples << "@" << c.in.sampleRate;
@@ -166,12 +175,12 @@ TEST (TimeRange, DerivedRanges)
         TimeRange after;
     };
     const InPlace cases[] = {
-        { range (10, 20), &TimeRange::extendEndTo, t (30), range (10, 30) },
-        { range (10, 20), &TimeRange::extendEndTo, t (15), range (10, 15) },
-        { range (10, 20), &TimeRange::extendEndTo, t (5), range (5, 5) },
-        { range (10, 20), &TimeRange::setStartKeepingEnd, t (15), range (15, 20) },
-        { range (10, 20), &TimeRange::setStartKeepingEnd, t (25), range (25, 25) },
-        { range (10, 20), &TimeRange::setStartKeepingEnd, t (0), range (0, 20) },
+        {range (10, 20), &TimeRange::extendEndTo, t (30), range (10, 30)},
+        {range (10, 20), &TimeRange::extendEndTo, t (15), range (10, 15)},
+        {range (10, 20), &TimeRange::extendEndTo, t (5), range (5, 5)},
+        {range (10, 20), &TimeRange::setStartKeepingEnd, t (15), range (15, 20)},
+        {range (10, 20), &TimeRange::setStartKeepingEnd, t (25), range (25, 25)},
+        {range (10, 20), &TimeRange::setStartKeepingEnd, t (0), range (0, 20)},
     };
     for (const auto& c : cases)
     {
@@ -196,11 +205,8 @@ TEST (TimeValueForms, RoundTripAndMalformedInput)
         Time expected;
     };
     const Case times[] = {
-        { array ({ 1, 2, 3 }), Time() },
-        { juce::var ("12"), Time() },
-        { juce::var(), Time() },
-        { array ({ 5 }), Time() },
-        { array ({ 5, 0.5 }), t (5, 0.5) }, // not checked: an invalid time
+        {array ({1, 2, 3}), Time()}, {juce::var ("12"), Time()},     {juce::var(), Time()},
+        {array ({5}), Time()},       {array ({5, 0.5}), t (5, 0.5)}, // not checked: an invalid time
     };
     for (const auto& c : times)
         EXPECT_EQ (TimeForm::fromVar (c.in), c.expected) << c.in.toString();
@@ -215,11 +221,11 @@ TEST (TimeValueForms, RoundTripAndMalformedInput)
         TimeRange expected;
     };
     const RangeCase ranges[] = {
-        { array ({ array ({ 100, 48000 }), array ({ 50, 48000 }) }), range (50, 100) },
-        { array ({ array ({ 5, 48000 }), array ({ 1, 0 }) }), TimeRange() },
-        { array ({ array ({ 5, 48000 }) }), TimeRange() },
-        { array ({ array ({ 5, 48000 }), array ({ 1, 48000 }), array ({ 1, 48000 }) }), TimeRange() },
-        { juce::var ("range"), TimeRange() },
+        {array ({array ({100, 48000}), array ({50, 48000})}), range (50, 100)},
+        {array ({array ({5, 48000}), array ({1, 0})}), TimeRange()},
+        {array ({array ({5, 48000})}), TimeRange()},
+        {array ({array ({5, 48000}), array ({1, 48000}), array ({1, 48000})}), TimeRange()},
+        {juce::var ("range"), TimeRange()},
     };
     for (const auto& c : ranges)
         EXPECT_EQ (TimeRange::fromVar (c.in), c.expected) << juce::JSON::toString (c.in);

@@ -1,11 +1,14 @@
-#include "engine/StateKeys.h"
 #include "engine/ValueTreePropertyListener.h"
+#include "engine/StateKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void deliverPending() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+void deliverPending()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
 
 struct Call
 {
@@ -17,13 +20,14 @@ struct Call
 
 struct ListenerTest : ::testing::Test
 {
-    juce::ValueTree tree { "Engine" };
+    juce::ValueTree tree{"Engine"};
     std::vector<Call> calls;
 
     ValueTreePropertyListener::Callback record (juce::String tag)
     {
-        return [this, tag] (const ValueTreeProperty& place, const juce::var& value)
-        { calls.push_back ({ tag, place.tree, place.property, value }); };
+        return [this, tag] (const ValueTreeProperty& place, const juce::var& value) {
+            calls.push_back ({tag, place.tree, place.property, value});
+        };
     }
 
     juce::StringArray tags() const
@@ -39,22 +43,22 @@ struct ListenerTest : ::testing::Test
 TEST_F (ListenerTest, CoalescesRepeatedChangesAndDeliversTheValueAtDeliveryTime)
 {
     ValueTreePropertyListener listener;
-    listener.addProperty ({ tree, "a" }, record ("a"), juce::dontSendNotification);
-    listener.addProperty ({ tree, "b" }, record ("b"), juce::dontSendNotification);
+    listener.addProperty ({tree, "a"}, record ("a"), juce::dontSendNotification);
+    listener.addProperty ({tree, "b"}, record ("b"), juce::dontSendNotification);
 
     tree.setProperty ("a", 1, nullptr);
     tree.setProperty ("a", 2, nullptr);
     tree.setProperty ("a", 3, nullptr);
     EXPECT_TRUE (calls.empty()); // never from inside the change
     deliverPending();
-    EXPECT_EQ (tags(), juce::StringArray ({ "a=3" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"a=3"}));
 
     calls.clear();
     tree.setProperty ("a", 4, nullptr);
     tree.setProperty ("b", 5, nullptr);
     tree.setProperty ("a", 6, nullptr);
     deliverPending();
-    EXPECT_EQ (tags(), juce::StringArray ({ "a=6", "b=5" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"a=6", "b=5"}));
 
     calls.clear();
     tree.setProperty ("a", 6, nullptr); // unchanged value: the tree reports nothing
@@ -70,9 +74,9 @@ TEST_F (ListenerTest, InitialDeliveryIsAsynchronousAndDuplicatesAreIgnored)
 {
     tree.setProperty ("a", 7, nullptr);
     ValueTreePropertyListener listener;
-    listener.addProperty ({ tree, "a" }, record ("first"), juce::sendNotificationSync);
-    listener.addProperty ({ juce::ValueTree ("Engine"), "a" }, record ("second"), juce::sendNotificationSync);
-    listener.addProperty ({ tree, "missing" }, record ("missing"), juce::sendNotificationAsync);
+    listener.addProperty ({tree, "a"}, record ("first"), juce::sendNotificationSync);
+    listener.addProperty ({juce::ValueTree ("Engine"), "a"}, record ("second"), juce::sendNotificationSync);
+    listener.addProperty ({tree, "missing"}, record ("missing"), juce::sendNotificationAsync);
     EXPECT_TRUE (calls.empty());
     deliverPending();
     ASSERT_EQ (calls.size(), 2u);
@@ -84,7 +88,7 @@ TEST_F (ListenerTest, InitialDeliveryIsAsynchronousAndDuplicatesAreIgnored)
     calls.clear();
     tree.setProperty ("a", 8, nullptr);
     deliverPending();
-    EXPECT_EQ (tags(), juce::StringArray ({ "first=8" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"first=8"}));
 }
 
 TEST_F (ListenerTest, SubTreesOfTheSameTypeCountAsTheSamePlace)
@@ -94,7 +98,7 @@ TEST_F (ListenerTest, SubTreesOfTheSameTypeCountAsTheSamePlace)
     tree.appendChild (sameType, nullptr);
     tree.appendChild (otherType, nullptr);
 
-    ValueTreePropertyListener listener ({ tree, "k" }, record ("k"));
+    ValueTreePropertyListener listener ({tree, "k"}, record ("k"));
     sameType.setProperty ("k", 1, nullptr);
     otherType.setProperty ("k", 2, nullptr);
     deliverPending();
@@ -106,7 +110,7 @@ TEST_F (ListenerTest, SubTreesOfTheSameTypeCountAsTheSamePlace)
 TEST_F (ListenerTest, NothingIsCalledAfterRemovalOrDestruction)
 {
     {
-        ValueTreePropertyListener listener ({ tree, "a" }, record ("a"));
+        ValueTreePropertyListener listener ({tree, "a"}, record ("a"));
         tree.setProperty ("a", 1, nullptr);
         listener.removeAllProperties();
         deliverPending();
@@ -116,7 +120,8 @@ TEST_F (ListenerTest, NothingIsCalledAfterRemovalOrDestruction)
         EXPECT_TRUE (calls.empty());
     }
     {
-        auto listener = std::make_unique<ValueTreePropertyListener> (ValueTreeProperty { tree, "a" }, record ("a"));
+        auto listener =
+            std::make_unique<ValueTreePropertyListener> (ValueTreeProperty{tree, "a"}, record ("a"));
         tree.setProperty ("a", 3, nullptr);
         listener.reset();
         deliverPending();
@@ -125,8 +130,9 @@ TEST_F (ListenerTest, NothingIsCalledAfterRemovalOrDestruction)
 
     // A callback may destroy its own listener; later places of the same delivery are not called.
     auto listener = std::make_unique<ValueTreePropertyListener>();
-    listener->addProperty ({ tree, "a" }, [&] { listener.reset(); }, juce::dontSendNotification);
-    listener->addProperty ({ tree, "b" }, record ("b"), juce::dontSendNotification);
+    listener->addProperty (
+        {tree, "a"}, [&] { listener.reset(); }, juce::dontSendNotification);
+    listener->addProperty ({tree, "b"}, record ("b"), juce::dontSendNotification);
     tree.setProperty ("a", 4, nullptr);
     tree.setProperty ("b", 4, nullptr);
     deliverPending();
@@ -138,10 +144,10 @@ TEST_F (ListenerTest, ChangesMadeByACallbackComeWithTheNextDelivery)
 {
     ValueTreePropertyListener listener;
     listener.addProperty (
-        { tree, "a" },
+        {tree, "a"},
         [&] (const ValueTreeProperty&, const juce::var& v)
         {
-            calls.push_back ({ "a", tree, "a", v });
+            calls.push_back ({"a", tree, "a", v});
             if (static_cast<int> (v) < 3)
                 tree.setProperty ("a", static_cast<int> (v) + 1, nullptr);
         },
@@ -150,7 +156,7 @@ TEST_F (ListenerTest, ChangesMadeByACallbackComeWithTheNextDelivery)
     deliverPending();
     deliverPending();
     deliverPending();
-    EXPECT_EQ (tags(), juce::StringArray ({ "a=1", "a=2", "a=3" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"a=1", "a=2", "a=3"}));
 }
 
 TEST_F (ListenerTest, KeepsWatchingAfterManyMoreAdditions)
@@ -158,28 +164,30 @@ TEST_F (ListenerTest, KeepsWatchingAfterManyMoreAdditions)
     auto ui = tree.getOrCreateChildWithName (StateKeys::Trees::ui(), nullptr);
     ValueTreePropertyListener listener;
     int engineCalls = 0;
-    listener.addProperty ({ tree, StateKeys::Engine::shouldMeasure() }, [&] { ++engineCalls; }, false);
+    listener.addProperty (
+        {tree, StateKeys::Engine::shouldMeasure()}, [&] { ++engineCalls; }, false);
     for (int i = 0; i < 100; ++i)
-        listener.addProperty ({ ui, juce::Identifier ("p" + juce::String (i)) }, record ("ui"),
+        listener.addProperty ({ui, juce::Identifier ("p" + juce::String (i))}, record ("ui"),
                               juce::dontSendNotification);
 
     tree.setProperty (StateKeys::Engine::shouldMeasure(), true, nullptr);
     ui.setProperty ("p99", 1, nullptr);
     deliverPending();
     EXPECT_EQ (engineCalls, 1);
-    EXPECT_EQ (tags(), juce::StringArray ({ "ui=1" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"ui=1"}));
 
-    listener.addProperty ({ tree, StateKeys::Engine::syncToHostMode() }, [&] { engineCalls += 10; }, true);
+    listener.addProperty (
+        {tree, StateKeys::Engine::syncToHostMode()}, [&] { engineCalls += 10; }, true);
     deliverPending();
     EXPECT_EQ (engineCalls, 11);
 }
 
 TEST_F (ListenerTest, AChangeMadeBeforeWatchingIsNotDeliveredLater)
 {
-    ValueTreePropertyListener listener ({ tree, "a" }, record ("a"));
+    ValueTreePropertyListener listener ({tree, "a"}, record ("a"));
     tree.setProperty ("b", 1, nullptr);
-    listener.addProperty ({ tree, "b" }, record ("b"), juce::dontSendNotification);
+    listener.addProperty ({tree, "b"}, record ("b"), juce::dontSendNotification);
     tree.setProperty ("a", 1, nullptr);
     deliverPending();
-    EXPECT_EQ (tags(), juce::StringArray ({ "a=1" }));
+    EXPECT_EQ (tags(), juce::StringArray ({"a=1"}));
 }
