@@ -25,7 +25,7 @@ AlgorithmBase::~AlgorithmBase() = default;
 std::string AlgorithmBase::getDescription() const
 {
     std::string description = "[" + typeName + "]";
-    if (! instanceName.empty())
+    if (!instanceName.empty())
         description += " " + instanceName;
     return description;
 }
@@ -103,7 +103,7 @@ CheckResult AlgorithmBase::canPrepare (const ParameterMap& parameterMap) const
 void AlgorithmBase::prepare (const ParameterMap& parameterMap, bool resetAfterPrepare)
 {
     const auto check = canPrepare (parameterMap);
-    if (! check.success())
+    if (!check.success())
         throw AlgorithmExceptions::CannotPrepare (this, check.getMessage());
 
     for (auto* child : getChildren())
@@ -123,7 +123,7 @@ void AlgorithmBase::prepare (const ParameterMap& parameterMap, bool resetAfterPr
 
 void AlgorithmBase::reset()
 {
-    if (! prepared)
+    if (!prepared)
         return;
     for (auto* child : getChildren())
         child->reset();
@@ -132,7 +132,7 @@ void AlgorithmBase::reset()
 
 void AlgorithmBase::release()
 {
-    if (! prepared)
+    if (!prepared)
         return;
     prepared = false;
     processed = false;
@@ -145,14 +145,14 @@ void AlgorithmBase::release()
 
 CheckResult AlgorithmBase::setParameter (const std::string& name, const any& value)
 {
-    if (! prepared)
+    if (!prepared)
         return CheckResult (false, "is not prepared");
     try
     {
         const auto change = checkParameterChange (name, value);
         if (change.success())
             runtimeValues.setValue (name, value);
-        if (! change.flag)
+        if (!change.flag)
             return change.result;
 
         bool accepted = change.success();
@@ -197,7 +197,8 @@ bool AlgorithmBase::declaresAuxOutput (const std::string& name, const std::type_
     return false;
 }
 
-CheckResultAndFlag AlgorithmBase::canComputeAuxOutput (const std::string& name, const std::type_info* type) const
+CheckResultAndFlag AlgorithmBase::canComputeAuxOutput (const std::string& name,
+                                                       const std::type_info* type) const
 {
     try
     {
@@ -207,7 +208,7 @@ CheckResultAndFlag AlgorithmBase::canComputeAuxOutput (const std::string& name, 
         for (auto* child : getChildren())
         {
             const auto* options = getChildOptions (child);
-            if (options == nullptr || ! options->exposeAuxOutputs)
+            if (options == nullptr || !options->exposeAuxOutputs)
                 continue;
             auto fromChild = child->canComputeAuxOutput (name, type);
             if (fromChild.flag)
@@ -234,7 +235,7 @@ any AlgorithmBase::computeAuxOutput (const std::string& name)
     for (auto* child : getChildren())
     {
         const auto* options = getChildOptions (child);
-        if (options == nullptr || ! options->exposeAuxOutputs)
+        if (options == nullptr || !options->exposeAuxOutputs)
             continue;
         value = child->computeAuxOutput (name);
         if (value.has_value())
@@ -285,11 +286,11 @@ CheckResultAndFlag AlgorithmBase::checkAuxOutput (const std::string& name, const
     if (type == nullptr)
         return unsupportedAuxOutput();
 
-    if (! declaresAuxOutput (name, *type))
+    if (!declaresAuxOutput (name, *type))
         return unsupportedAuxOutput();
-    if (! prepared)
+    if (!prepared)
         return CheckResultAndFlag (CheckResult (false, "was not prepared"), true);
-    if (! processed)
+    if (!processed)
         return CheckResultAndFlag (CheckResult (false, "process() was not called yet"), true);
     return CheckResultAndFlag (CheckResult (true), true);
 }

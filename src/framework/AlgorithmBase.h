@@ -86,8 +86,7 @@ public:
     const ParameterMap& getRuntimeValues() const noexcept { return runtimeValues; }
 
     /** A parameter read from the stored parameters on behalf of this instance. */
-    template <class T>
-    T getParameter (const TypedParameterBase<T>& declaration) const
+    template <class T> T getParameter (const TypedParameterBase<T>& declaration) const
     {
         return storedParameters.get (declaration, this);
     }
@@ -100,11 +99,10 @@ public:
 
     /** Throws AlgorithmExceptions::CannotComputeAuxOutput, or bad_any_cast for an empty or
         wrongly typed value. */
-    template <class T>
-    T getAuxOutput (const TypedParameterBase<T>& declaration)
+    template <class T> T getAuxOutput (const TypedParameterBase<T>& declaration)
     {
         const auto check = canComputeAuxOutput (declaration.getName(), &declaration.getType());
-        if (! check.success())
+        if (!check.success())
             throwCannotComputeAuxOutput (check.getMessage());
         return any_cast<T> (computeAuxOutput (declaration.getName()));
     }
@@ -113,7 +111,7 @@ public:
     template <class T>
     T getAuxOutputOr (const TypedParameterBase<T>& declaration, const NonDeduced<T>& fallback)
     {
-        if (! canComputeAuxOutput (declaration.getName(), &declaration.getType()).success())
+        if (!canComputeAuxOutput (declaration.getName(), &declaration.getType()).success())
             return fallback;
         const any value = computeAuxOutput (declaration.getName());
         const T* held = any_cast<T> (&value);
@@ -136,7 +134,8 @@ protected:
     /** The child's prepare on getChildParameters, without reset. */
     virtual void prepareChild (const ParameterMap& parameterMap, AlgorithmBase* child);
     /** A copy of the parent's parameters. */
-    virtual ParameterMap getChildParameters (const ParameterMap& parameterMap, const AlgorithmBase* child) const;
+    virtual ParameterMap getChildParameters (const ParameterMap& parameterMap,
+                                             const AlgorithmBase* child) const;
     virtual void onPrepare (const ParameterMap& parameterMap);
     /** Applies an accepted change. Flag: pass the change on to the children. Refuses by default. */
     virtual CheckResultAndFlag checkParameterChange (const std::string& name, const any& value);
@@ -165,6 +164,6 @@ private:
     std::vector<ParameterInfo> auxOutputs;
 };
 
-inline constexpr AlgorithmBase::ChildOptions AlgorithmBase::ChildOptions::none { false, false };
+inline constexpr AlgorithmBase::ChildOptions AlgorithmBase::ChildOptions::none{false, false};
 
 } // namespace vantor

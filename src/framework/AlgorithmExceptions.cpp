@@ -9,10 +9,10 @@ std::string Error::composeText (const std::string& sourceName, const std::string
                                 const std::string& details)
 {
     std::string text;
-    if (! sourceName.empty())
+    if (!sourceName.empty())
         text += "[" + sourceName + "] ";
     text += kindText;
-    if (! kindText.empty() && ! details.empty())
+    if (!kindText.empty() && !details.empty())
         text += ": ";
     text += details;
     return text;

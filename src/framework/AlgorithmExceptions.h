@@ -22,8 +22,7 @@ public:
                                     const std::string& details);
 
     /** The cleaned class name of the object whose operation failed, empty for none. */
-    template <class Source>
-    static std::string sourceNameOf (const Source* source)
+    template <class Source> static std::string sourceNameOf (const Source* source)
     {
         return source != nullptr ? TypeName::cleanOf (*source) : std::string();
     }
@@ -37,16 +36,16 @@ protected:
 };
 
 #define KESTRA_ALGORITHM_ERROR_KIND(ClassName, kindText)                                                     \
-    class ClassName : public Error                                                                          \
-    {                                                                                                       \
-    public:                                                                                                 \
-        static constexpr const char* kind = kindText;                                                       \
-        template <class Source>                                                                             \
-        ClassName (const Source* source, const std::string& details)                                        \
-            : Error (sourceNameOf (source), kind, details)                                                  \
-        {                                                                                                   \
-        }                                                                                                   \
-        ClassName (std::nullptr_t, const std::string& details) : Error (std::string(), kind, details) {}    \
+    class ClassName : public Error                                                                           \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char* kind = kindText;                                                        \
+        template <class Source>                                                                              \
+        ClassName (const Source* source, const std::string& details)                                         \
+            : Error (sourceNameOf (source), kind, details)                                                   \
+        {                                                                                                    \
+        }                                                                                                    \
+        ClassName (std::nullptr_t, const std::string& details) : Error (std::string(), kind, details) {}     \
     };
 
 /** Source object (or none), details. */
@@ -68,7 +67,8 @@ public:
     static constexpr const char* kind = "Invalid parameter value";
 
     template <class Source>
-    InvalidParameterValue (const Source* source, const std::string& parameterName, const std::string& messages)
+    InvalidParameterValue (const Source* source, const std::string& parameterName,
+                           const std::string& messages)
         : Error (sourceNameOf (source), kind, details (parameterName, messages))
     {
     }

@@ -16,8 +16,7 @@ class bad_any_cast : public std::exception
 
 namespace detail
 {
-template <class T, class = void>
-struct HasEquality : std::false_type
+template <class T, class = void> struct HasEquality : std::false_type
 {
 };
 template <class T>
@@ -27,8 +26,7 @@ struct HasEquality<T, std::void_t<decltype (std::declval<const T&>() == std::dec
 };
 
 /** T's own equality; values of a type without one never compare equal. */
-template <class T>
-bool valuesEqual (const T& a, const T& b)
+template <class T> bool valuesEqual (const T& a, const T& b)
 {
     if constexpr (HasEquality<T>::value)
         return static_cast<bool> (a == b);
@@ -60,8 +58,7 @@ public:
         const std::type_info* heldType;
     };
 
-    template <class T>
-    class TypedValue : public Value
+    template <class T> class TypedValue : public Value
     {
     public:
         explicit TypedValue (const T& v) : Value (typeid (T)), value (v) {}
@@ -85,7 +82,7 @@ public:
     any (const any& other) : held (other.held != nullptr ? other.held->clone() : nullptr) {}
     any (any&& other) noexcept = default;
 
-    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<! std::is_same_v<D, any>>>
+    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<!std::is_same_v<D, any>>>
     any (T&& v) : held (new TypedValue<D> (std::forward<T> (v)))
     {
     }
@@ -98,7 +95,7 @@ public:
     }
     any& operator= (any&& other) noexcept = default;
 
-    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<! std::is_same_v<D, any>>>
+    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<!std::is_same_v<D, any>>>
     any& operator= (T&& v)
     {
         held.reset (new TypedValue<D> (std::forward<T> (v)));
@@ -125,34 +122,27 @@ public:
         return held->equals (*other.held);
     }
 
-    template <class T>
-    bool holds() const noexcept
-    {
-        return held != nullptr && held->type() == typeid (T);
-    }
+    template <class T> bool holds() const noexcept { return held != nullptr && held->type() == typeid (T); }
 
 private:
     std::unique_ptr<Value> held;
 };
 
 /** The held T, or null when empty or of another type. */
-template <class T>
-const T* any_cast (const any* value) noexcept
+template <class T> const T* any_cast (const any* value) noexcept
 {
-    if (value == nullptr || ! value->holds<T>())
+    if (value == nullptr || !value->holds<T>())
         return nullptr;
     return &static_cast<const any::TypedValue<T>*> (value->getValue())->value;
 }
 
-template <class T>
-T* any_cast (any* value) noexcept
+template <class T> T* any_cast (any* value) noexcept
 {
     return const_cast<T*> (any_cast<T> (static_cast<const any*> (value)));
 }
 
 /** The held value; throws bad_any_cast when empty or of another type. T may be a reference. */
-template <class T>
-T any_cast (const any& value)
+template <class T> T any_cast (const any& value)
 {
     using Held = std::remove_cv_t<std::remove_reference_t<T>>;
     const Held* p = any_cast<Held> (&value);
@@ -161,8 +151,7 @@ T any_cast (const any& value)
     return static_cast<T> (*p);
 }
 
-template <class T>
-T any_cast (any& value)
+template <class T> T any_cast (any& value)
 {
     using Held = std::remove_cv_t<std::remove_reference_t<T>>;
     Held* p = any_cast<Held> (&value);

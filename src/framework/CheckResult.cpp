@@ -5,7 +5,7 @@ namespace vantor
 
 CheckResult::CheckResult (bool success, const std::string& text) : successful (success)
 {
-    if (! text.empty())
+    if (!text.empty())
         appendMessage (text);
 }
 

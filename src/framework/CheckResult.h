@@ -36,7 +36,7 @@ public:
     std::string getMessage() const;
 
     const std::vector<std::string>& getMessages() const noexcept;
-    bool hasMessages() const noexcept { return messages != nullptr && ! messages->empty(); }
+    bool hasMessages() const noexcept { return messages != nullptr && !messages->empty(); }
 
     /** Successful only when both were; the other's messages follow this one's. */
     CheckResult& operator&= (const CheckResult& other);

@@ -19,7 +19,8 @@ MultiChannelLayout::MultiChannelLayout (int numChannels)
         channels.emplace_back ("Channel " + std::to_string (k), std::to_string (k));
 }
 
-MultiChannelLayout::MultiChannelLayout (std::string layoutName, std::vector<ChannelDescription> channelDescriptions)
+MultiChannelLayout::MultiChannelLayout (std::string layoutName,
+                                        std::vector<ChannelDescription> channelDescriptions)
     : name (std::move (layoutName)), channels (std::move (channelDescriptions)), generic (false)
 {
 }

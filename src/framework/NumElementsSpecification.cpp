@@ -16,8 +16,8 @@ NumElementsSpecification::NumElementsSpecification (const optional<int>& minimum
 }
 
 NumElementsSpecification::NumElementsSpecification (const NumElementsSpecification& other)
-    : minimum (other.hasMin ? other.minimum : 0), hasMin (other.hasMin), maximum (other.hasMax ? other.maximum : 0),
-      hasMax (other.hasMax)
+    : minimum (other.hasMin ? other.minimum : 0), hasMin (other.hasMin),
+      maximum (other.hasMax ? other.maximum : 0), hasMax (other.hasMax)
 {
 }
 
@@ -44,7 +44,7 @@ void NumElementsSpecification::setMaximum (const optional<int>& value)
 
 int NumElementsSpecification::getFixedNumElements() const
 {
-    if (! isFixed())
+    if (!isFixed())
         throw AlgorithmExceptions::InvalidState (this, "the number of elements is not set to a fixed value");
     return minimum;
 }
@@ -52,8 +52,8 @@ int NumElementsSpecification::getFixedNumElements() const
 CheckResult NumElementsSpecification::check (int actualNumElements) const
 {
     if ((hasMin && actualNumElements < minimum) || (hasMax && actualNumElements > maximum))
-        return CheckResult (false, "actual size: " + std::to_string (actualNumElements)
-                                       + "; specified size: " + toString());
+        return CheckResult (false, "actual size: " + std::to_string (actualNumElements) +
+                                       "; specified size: " + toString());
     return CheckResult (true);
 }
 
@@ -63,14 +63,14 @@ NumElementsSpecification NumElementsSpecification::intersection (const NumElemen
     if (hasMin || other.hasMin)
     {
         result.hasMin = true;
-        result.minimum = (hasMin && other.hasMin) ? std::max (minimum, other.minimum)
-                                                  : (hasMin ? minimum : other.minimum);
+        result.minimum =
+            (hasMin && other.hasMin) ? std::max (minimum, other.minimum) : (hasMin ? minimum : other.minimum);
     }
     if (hasMax || other.hasMax)
     {
         result.hasMax = true;
-        result.maximum = (hasMax && other.hasMax) ? std::min (maximum, other.maximum)
-                                                  : (hasMax ? maximum : other.maximum);
+        result.maximum =
+            (hasMax && other.hasMax) ? std::min (maximum, other.maximum) : (hasMax ? maximum : other.maximum);
     }
     if (result.hasMin && result.hasMax && result.maximum < result.minimum)
         result.maximum = result.minimum;
@@ -97,9 +97,9 @@ CheckResult NumElementsSpecification::isCompatibleWith (const NumElementsSpecifi
 void NumElementsSpecification::merge (const NumElementsSpecification& other)
 {
     const auto compatible = isCompatibleWith (other);
-    if (! compatible.success())
-        throw AlgorithmExceptions::InvalidArgument (this, "these specifications are not compatible: "
-                                                              + compatible.getMessage());
+    if (!compatible.success())
+        throw AlgorithmExceptions::InvalidArgument (this, "these specifications are not compatible: " +
+                                                              compatible.getMessage());
     *this = intersection (other);
 }
 

@@ -57,12 +57,12 @@ public:
 
     friend bool operator== (const NumElementsSpecification& a, const NumElementsSpecification& b)
     {
-        return a.hasMin == b.hasMin && a.hasMax == b.hasMax && (! a.hasMin || a.minimum == b.minimum)
-               && (! a.hasMax || a.maximum == b.maximum);
+        return a.hasMin == b.hasMin && a.hasMax == b.hasMax && (!a.hasMin || a.minimum == b.minimum) &&
+               (!a.hasMax || a.maximum == b.maximum);
     }
     friend bool operator!= (const NumElementsSpecification& a, const NumElementsSpecification& b)
     {
-        return ! (a == b);
+        return !(a == b);
     }
 
 private:

@@ -12,8 +12,7 @@ class bad_optional_access : public std::exception
 };
 
 /** An optional value: a T and an engaged flag. An empty optional holds a value-initialised T. */
-template <class T>
-class optional
+template <class T> class optional
 {
 public:
     using value_type = T;
@@ -22,7 +21,8 @@ public:
     optional (const T& v) : storedValue (v), engaged (true) {}
     optional (T&& v) : storedValue (std::move (v)), engaged (true) {}
 
-    optional (const optional& other) : storedValue (other.engaged ? other.storedValue : T{}), engaged (other.engaged)
+    optional (const optional& other)
+        : storedValue (other.engaged ? other.storedValue : T{}), engaged (other.engaged)
     {
     }
     optional& operator= (const optional& other)
@@ -49,18 +49,17 @@ public:
 
     const T& value() const
     {
-        if (! engaged)
+        if (!engaged)
             throw bad_optional_access();
         return storedValue;
     }
     T& value()
     {
-        if (! engaged)
+        if (!engaged)
             throw bad_optional_access();
         return storedValue;
     }
-    template <class U>
-    T value_or (U&& fallback) const
+    template <class U> T value_or (U&& fallback) const
     {
         return engaged ? storedValue : static_cast<T> (std::forward<U> (fallback));
     }
@@ -82,9 +81,9 @@ public:
     {
         if (a.engaged != b.engaged)
             return false;
-        return ! a.engaged || a.storedValue == b.storedValue;
+        return !a.engaged || a.storedValue == b.storedValue;
     }
-    friend bool operator!= (const optional& a, const optional& b) { return ! (a == b); }
+    friend bool operator!= (const optional& a, const optional& b) { return !(a == b); }
 
 private:
     T storedValue{};

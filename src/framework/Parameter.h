@@ -54,8 +54,7 @@ private:
     const std::type_info* type;
 };
 
-template <class T>
-class TypedParameterBase : public ParameterBase
+template <class T> class TypedParameterBase : public ParameterBase
 {
 public:
     using ValueType = T;
@@ -73,8 +72,8 @@ public:
     CheckResult check (const any& value) const override
     {
         if (value.type() != typeid (T))
-            return CheckResult (false, "invalid type: " + TypeName::readable (value.type())
-                                           + "; expected: " + TypeName::readable (typeid (T)));
+            return CheckResult (false, "invalid type: " + TypeName::readable (value.type()) +
+                                           "; expected: " + TypeName::readable (typeid (T)));
         if (validator != nullptr)
             return validator->validate (any_cast<const T&> (value));
         return CheckResult (true);
@@ -87,7 +86,8 @@ public:
 
 protected:
     /** Takes ownership of the validator (may be null). */
-    TypedParameterBase (std::string parameterName, std::unique_ptr<T> defaultVal, Validator<T>* validatorToOwn)
+    TypedParameterBase (std::string parameterName, std::unique_ptr<T> defaultVal,
+                        Validator<T>* validatorToOwn)
         : ParameterBase (std::move (parameterName), typeid (T)), defaultValue (std::move (defaultVal)),
           validator (validatorToOwn)
     {
@@ -99,8 +99,7 @@ private:
 };
 
 /** A required parameter (no default); also the declaration of an aux output. */
-template <class T>
-class Parameter : public TypedParameterBase<T>
+template <class T> class Parameter : public TypedParameterBase<T>
 {
 public:
     explicit Parameter (std::string parameterName, Validator<T>* validatorToOwn = nullptr)
@@ -110,8 +109,7 @@ public:
 };
 
 /** A parameter with a default value, used when the map has no entry. */
-template <class T>
-class OptionalParameter : public TypedParameterBase<T>
+template <class T> class OptionalParameter : public TypedParameterBase<T>
 {
 public:
     OptionalParameter (std::string parameterName, const T& defaultVal, Validator<T>* validatorToOwn = nullptr)

@@ -16,16 +16,14 @@ class AlgorithmBase;
 
 namespace detail
 {
-template <class T>
-struct Identity
+template <class T> struct Identity
 {
     using type = T;
 };
 } // namespace detail
 
 /** Keeps a parameter out of template argument deduction. */
-template <class T>
-using NonDeduced = typename detail::Identity<T>::type;
+template <class T> using NonDeduced = typename detail::Identity<T>::type;
 
 /** Parameter values by name. A key is a plain name ("sampleRate") or a name scoped by an instance
     or type name ("LoudnessRangeMeter::hopSize"); the same map configures a whole algorithm tree, and
@@ -43,8 +41,7 @@ public:
     }
 
     /** As find, but an entry that does not hold a T is passed over. */
-    template <class T>
-    const any* find (const std::string& name, const AlgorithmBase* algorithm) const
+    template <class T> const any* find (const std::string& name, const AlgorithmBase* algorithm) const
     {
         return findEntry (name, algorithm, &typeid (T));
     }
@@ -62,15 +59,14 @@ public:
         if (const auto* validator = declaration.getValidator())
         {
             const auto result = validator->validate (value);
-            if (! result.success())
+            if (!result.success())
                 throwInvalidParameterValue (algorithm, declaration.getName(), result.getMessage());
         }
         return value;
     }
 
     /** Stores the value under the declaration's plain name, replacing what was there. */
-    template <class T>
-    void set (const TypedParameterBase<T>& declaration, const NonDeduced<T>& value)
+    template <class T> void set (const TypedParameterBase<T>& declaration, const NonDeduced<T>& value)
     {
         entries[declaration.getName()] = value;
     }
@@ -88,7 +84,8 @@ public:
         if (entry == nullptr && declaration.getDefaultValue() == nullptr)
             return CheckResult (false, "Missing required parameter: " + declaration.getName());
         if (const auto* validator = declaration.getValidator())
-            return validator->validate (entry != nullptr ? any_cast<const T&> (*entry) : *declaration.getDefaultValue());
+            return validator->validate (entry != nullptr ? any_cast<const T&> (*entry)
+                                                         : *declaration.getDefaultValue());
         return CheckResult (true);
     }
 
@@ -106,9 +103,12 @@ public:
     const Entries& getEntries() const noexcept { return entries; }
 
 private:
-    const any* findEntry (const std::string& name, const AlgorithmBase* algorithm, const std::type_info* type) const;
-    [[noreturn]] static void throwMissingRequiredParameter (const AlgorithmBase* algorithm, const std::string& name);
-    [[noreturn]] static void throwInvalidParameterValue (const AlgorithmBase* algorithm, const std::string& name,
+    const any* findEntry (const std::string& name, const AlgorithmBase* algorithm,
+                          const std::type_info* type) const;
+    [[noreturn]] static void throwMissingRequiredParameter (const AlgorithmBase* algorithm,
+                                                            const std::string& name);
+    [[noreturn]] static void throwInvalidParameterValue (const AlgorithmBase* algorithm,
+                                                         const std::string& name,
                                                          const std::string& messages);
 
     Entries entries;

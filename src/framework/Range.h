@@ -6,8 +6,7 @@ namespace vantor
 {
 
 /** A closed range whose bounds may each be open (unset). */
-template <class T>
-class Range
+template <class T> class Range
 {
 public:
     using value_type = T;
@@ -25,7 +24,7 @@ public:
     bool hasEnd() const noexcept { return end.has_value(); }
 
     friend bool operator== (const Range& a, const Range& b) { return a.start == b.start && a.end == b.end; }
-    friend bool operator!= (const Range& a, const Range& b) { return ! (a == b); }
+    friend bool operator!= (const Range& a, const Range& b) { return !(a == b); }
 
 private:
     optional<T> start;

@@ -5,8 +5,7 @@ namespace vantor
 
 /** A non-owning reference to a constant object, passed as parameter value or aux output.
     The referenced object must outlive every map and algorithm that holds the reference. */
-template <class T>
-class ReferenceWrapper
+template <class T> class ReferenceWrapper
 {
 public:
     using type = T;
@@ -21,15 +20,17 @@ public:
     bool isSet() const noexcept { return pointer != nullptr; }
 
     /** Equal when both refer to the same object. */
-    friend bool operator== (const ReferenceWrapper& a, const ReferenceWrapper& b) { return a.pointer == b.pointer; }
-    friend bool operator!= (const ReferenceWrapper& a, const ReferenceWrapper& b) { return ! (a == b); }
+    friend bool operator== (const ReferenceWrapper& a, const ReferenceWrapper& b)
+    {
+        return a.pointer == b.pointer;
+    }
+    friend bool operator!= (const ReferenceWrapper& a, const ReferenceWrapper& b) { return !(a == b); }
 
 private:
     T* pointer = nullptr;
 };
 
-template <class T>
-ReferenceWrapper<const T> cref (const T& object) noexcept
+template <class T> ReferenceWrapper<const T> cref (const T& object) noexcept
 {
     return ReferenceWrapper<const T> (object);
 }

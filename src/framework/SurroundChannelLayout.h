@@ -21,7 +21,7 @@ public:
         {
             return a.azimuth == b.azimuth && a.elevation == b.elevation;
         }
-        friend bool operator!= (const Position& a, const Position& b) { return ! (a == b); }
+        friend bool operator!= (const Position& a, const Position& b) { return !(a == b); }
     };
 
     /** A custom layout. Throws AlgorithmExceptions::InvalidArgument when the number of positions
@@ -52,7 +52,8 @@ private:
     struct Predefined
     {
     };
-    SurroundChannelLayout (Predefined, std::string layoutName, std::vector<ChannelDescription> channelDescriptions,
+    SurroundChannelLayout (Predefined, std::string layoutName,
+                           std::vector<ChannelDescription> channelDescriptions,
                            std::vector<optional<Position>> channelPositions);
 
     std::vector<optional<Position>> positions;

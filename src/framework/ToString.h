@@ -16,8 +16,7 @@ namespace vantor
 
 /** A value as a default-configured text stream writes it: integers in decimal, floating point with
     6 significant digits in the shorter notation (0.5, 48000, 1e+06, 1e-05), bool as 1 or 0. */
-template <class T>
-std::string toString (const T& value)
+template <class T> std::string toString (const T& value)
 {
     std::ostringstream stream;
     stream.imbue (std::locale::classic());
@@ -33,8 +32,7 @@ inline std::string addressToString (const void* address)
 
 /** The text of a parameter value in validator messages. Types without a text of their own
     (vectors, records) read "<unknown>". */
-template <class T, class = void>
-struct ValueText
+template <class T, class = void> struct ValueText
 {
     static std::string get (const T& value)
     {
@@ -44,7 +42,7 @@ struct ValueText
             return addressToString (reinterpret_cast<const void*> (value));
         else
         {
-            (void) value;
+            (void)value;
             return "<unknown>";
         }
     }
@@ -52,8 +50,7 @@ struct ValueText
 
 /** Open bounds are written as the type's smallest positive (floating point) or lowest (integer)
     value and its largest value. */
-template <class T>
-struct ValueText<Range<T>>
+template <class T> struct ValueText<Range<T>>
 {
     static std::string get (const Range<T>& range)
     {
@@ -63,8 +60,7 @@ struct ValueText<Range<T>>
     }
 };
 
-template <class T>
-struct ValueText<optional<T>>
+template <class T> struct ValueText<optional<T>>
 {
     static std::string get (const optional<T>& value)
     {
@@ -72,8 +68,7 @@ struct ValueText<optional<T>>
     }
 };
 
-template <class T>
-struct ValueText<ReferenceWrapper<T>>
+template <class T> struct ValueText<ReferenceWrapper<T>>
 {
     static std::string get (const ReferenceWrapper<T>& reference)
     {
@@ -81,14 +76,12 @@ struct ValueText<ReferenceWrapper<T>>
     }
 };
 
-template <class T, class Allocator>
-struct ValueText<std::vector<T, Allocator>>
+template <class T, class Allocator> struct ValueText<std::vector<T, Allocator>>
 {
     static std::string get (const std::vector<T, Allocator>&) { return "<unknown>"; }
 };
 
-template <class T>
-std::string valueToString (const T& value)
+template <class T> std::string valueToString (const T& value)
 {
     return ValueText<T>::get (value);
 }

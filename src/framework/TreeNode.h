@@ -9,8 +9,7 @@ namespace Tree
 {
 
 /** A node that knows its parent and its children. It never owns or deletes them. */
-template <class T>
-class Node
+template <class T> class Node
 {
 public:
     virtual ~Node() = default;

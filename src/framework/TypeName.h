@@ -24,21 +24,18 @@ std::string clean (const std::type_info& type);
 /** Applies the clean-up of clean() to a name that is already readable. */
 std::string cleanName (std::string name);
 
-template <class T>
-std::string readable()
+template <class T> std::string readable()
 {
     return readable (typeid (T));
 }
 
-template <class T>
-std::string clean()
+template <class T> std::string clean()
 {
     return clean (typeid (T));
 }
 
 /** Clean name of the dynamic type of an object (its most-derived class when polymorphic). */
-template <class T>
-std::string cleanOf (const T& object)
+template <class T> std::string cleanOf (const T& object)
 {
     return clean (typeid (object));
 }

@@ -12,8 +12,7 @@ namespace vantor
 
 /** A condition that a parameter value must meet, with a short text naming it. Immutable, so the
     validators of the static parameter declarations may be shared by any number of instances. */
-template <class T>
-class Validator
+template <class T> class Validator
 {
 public:
     explicit Validator (std::string conditionText) : condition (std::move (conditionText)) {}
@@ -38,8 +37,7 @@ private:
 };
 
 /** value > limit; every comparison with NaN is false, so NaN is refused. */
-template <class T>
-class IsGreaterThan : public Validator<T>
+template <class T> class IsGreaterThan : public Validator<T>
 {
 public:
     explicit IsGreaterThan (T limitValue) : Validator<T> ("> " + toString (limitValue)), limit (limitValue) {}
@@ -50,11 +48,13 @@ private:
 };
 
 /** value <= limit. */
-template <class T>
-class IsLessThanOrEqual : public Validator<T>
+template <class T> class IsLessThanOrEqual : public Validator<T>
 {
 public:
-    explicit IsLessThanOrEqual (T limitValue) : Validator<T> ("<= " + toString (limitValue)), limit (limitValue) {}
+    explicit IsLessThanOrEqual (T limitValue)
+        : Validator<T> ("<= " + toString (limitValue)), limit (limitValue)
+    {
+    }
     bool accepts (const T& value) const override { return value <= limit; }
 
 private:
@@ -62,12 +62,12 @@ private:
 };
 
 /** min <= value, and value <= max (includeMax) or value < max. */
-template <class T>
-class IsInRange : public Validator<T>
+template <class T> class IsInRange : public Validator<T>
 {
 public:
     IsInRange (T minValue, T maxValue, bool includeMaxValue)
-        : Validator<T> ("in [" + toString (minValue) + ", " + toString (maxValue) + (includeMaxValue ? "]" : ")")),
+        : Validator<T> ("in [" + toString (minValue) + ", " + toString (maxValue) +
+                        (includeMaxValue ? "]" : ")")),
           min (minValue), max (maxValue), includeMax (includeMaxValue)
     {
     }
@@ -96,8 +96,7 @@ public:
 namespace Metering
 {
 /** The referenced layout has at least minNumChannels channels; a reference to nothing is refused. */
-template <class Layout>
-class NumChannelsIsGreaterOrEqualThan : public Validator<ReferenceWrapper<Layout>>
+template <class Layout> class NumChannelsIsGreaterOrEqualThan : public Validator<ReferenceWrapper<Layout>>
 {
 public:
     explicit NumChannelsIsGreaterOrEqualThan (int minimum)

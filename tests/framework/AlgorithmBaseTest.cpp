@@ -54,10 +54,7 @@ protected:
         record ("onReset");
         AlgorithmBase::onReset();
     }
-    void onRelease() override
-    {
-        record ("onRelease:" + std::to_string (getStoredParameters().size()));
-    }
+    void onRelease() override { record ("onRelease:" + std::to_string (getStoredParameters().size())); }
     CheckResultAndFlag checkParameterChange (const std::string& name, const any& value) override
     {
         if (acceptedChanges.count (name) == 0)
@@ -127,13 +124,13 @@ TEST (AlgorithmBase, ChildOrderAndOptions)
     parent.addChild (&first);
     parent.addChild (&second, AlgorithmBase::ChildOptions::none, 0);
     parent.addChild (&third, AlgorithmBase::ChildOptions(), -1);
-    ASSERT_EQ (parent.getChildren(), (std::vector<AlgorithmBase*> { &second, &first, &third }));
+    ASSERT_EQ (parent.getChildren(), (std::vector<AlgorithmBase*>{&second, &first, &third}));
     EXPECT_EQ (second.getParent(), &parent);
     EXPECT_FALSE (parent.getChildOptions (&second)->exposeAuxOutputs);
     EXPECT_TRUE (parent.getChildOptions (&first)->forwardParameterChanges);
 
     parent.removeChild (&second);
-    EXPECT_EQ (parent.getChildren(), (std::vector<AlgorithmBase*> { &first, &third }));
+    EXPECT_EQ (parent.getChildren(), (std::vector<AlgorithmBase*>{&first, &third}));
     EXPECT_EQ (parent.getChildOptions (&second), nullptr);
 }
 
@@ -179,8 +176,8 @@ TEST (AlgorithmBase, LifeCycleHooks)
     EXPECT_TRUE (log.empty());
 
     parent.prepare (withRate (48000.0f), true);
-    EXPECT_EQ (log, (std::vector<std::string> { "c onPrepare", "p onPrepare", "c onReset", "c onRelease:1",
-                                                "c onPrepare", "p onReset", "p onRelease:1", "p onPrepare" }));
+    EXPECT_EQ (log, (std::vector<std::string>{"c onPrepare", "p onPrepare", "c onReset", "c onRelease:1",
+                                              "c onPrepare", "p onReset", "p onRelease:1", "p onPrepare"}));
     EXPECT_TRUE (parent.isPrepared());
     EXPECT_TRUE (child.isPrepared());
     EXPECT_EQ (child.preparedRate, 48000.0f);
@@ -193,13 +190,13 @@ TEST (AlgorithmBase, LifeCycleHooks)
     log.clear();
     parent.setProcessed (true);
     parent.reset();
-    EXPECT_EQ (log, (std::vector<std::string> { "c onReset", "c onRelease:1", "c onPrepare", "p onReset",
-                                                "p onRelease:1", "p onPrepare" }));
+    EXPECT_EQ (log, (std::vector<std::string>{"c onReset", "c onRelease:1", "c onPrepare", "p onReset",
+                                              "p onRelease:1", "p onPrepare"}));
     EXPECT_TRUE (parent.hasProcessed());
 
     log.clear();
     parent.release();
-    EXPECT_EQ (log, (std::vector<std::string> { "c onRelease:0", "p onRelease:0" }));
+    EXPECT_EQ (log, (std::vector<std::string>{"c onRelease:0", "p onRelease:0"}));
     EXPECT_FALSE (parent.isPrepared());
     EXPECT_FALSE (parent.hasProcessed());
     EXPECT_FALSE (child.isPrepared());
@@ -224,7 +221,7 @@ TEST (AlgorithmBase, ParameterChanges)
     parent.addChild (&hidden, AlgorithmBase::ChildOptions (false, true));
     parent.addChild (&first);
     parent.addChild (&second);
-    hidden.acceptedChanges = first.acceptedChanges = second.acceptedChanges = { "level" };
+    hidden.acceptedChanges = first.acceptedChanges = second.acceptedChanges = {"level"};
     parent.prepare (withRate (48000.0f), false);
 
     EXPECT_TRUE (parent.setParameter ("level", 2.0f).success());
@@ -234,7 +231,7 @@ TEST (AlgorithmBase, ParameterChanges)
     EXPECT_EQ (parent.getRuntimeValues().getValue ("level"), nullptr);
     EXPECT_EQ (any_cast<float> (*first.getRuntimeValues().getValue ("level")), 2.0f);
 
-    parent.acceptedChanges = { "level" };
+    parent.acceptedChanges = {"level"};
     EXPECT_TRUE (parent.setParameter ("level", 3.0f).success());
     EXPECT_EQ (parent.currentLevel, 3.0f);
     EXPECT_EQ (first.currentLevel, 2.0f); // the parent accepted, so no child is asked
@@ -245,7 +242,7 @@ TEST (AlgorithmBase, ParameterChanges)
     EXPECT_EQ (first.currentLevel, 2.0f);
 
     // A change that throws is reported, not thrown.
-    parent.acceptedChanges = { "level" };
+    parent.acceptedChanges = {"level"};
     EXPECT_EQ (parent.setParameter ("level", 5).getMessage(), "std::exception");
 }
 
@@ -261,7 +258,8 @@ TEST (AlgorithmBase, AuxOutputAvailability)
     EXPECT_EQ (parent.getAuxOutputOr (level, -1.0f), -1.0f);
 
     parent.prepare (withRate (48000.0f), false);
-    EXPECT_EQ (parent.canComputeAuxOutput ("level", &typeid (float)).getMessage(), "process() was not called yet");
+    EXPECT_EQ (parent.canComputeAuxOutput ("level", &typeid (float)).getMessage(),
+               "process() was not called yet");
     EXPECT_EQ (parent.getAuxOutputOr (level, -1.0f), -1.0f);
 
     parent.setProcessed (true);
@@ -276,7 +274,8 @@ TEST (AlgorithmBase, AuxOutputAvailability)
     EXPECT_EQ (unknown.getMessage(), "requested aux output is not supported");
     EXPECT_EQ (parent.canComputeAuxOutput ("level", &typeid (int)).getMessage(),
                "requested aux output is not supported");
-    EXPECT_EQ (parent.canComputeAuxOutput ("level", nullptr).getMessage(), "requested aux output is not supported");
+    EXPECT_EQ (parent.canComputeAuxOutput ("level", nullptr).getMessage(),
+               "requested aux output is not supported");
 
     const Parameter<int> wrongType ("level");
     EXPECT_EQ (parent.getAuxOutputOr (wrongType, 7), 7);

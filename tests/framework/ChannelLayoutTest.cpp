@@ -37,7 +37,7 @@ TEST (MultiChannelLayout, Generic)
     EXPECT_EQ (two.getChannelName (1), "Channel 2");
     EXPECT_EQ (two.getChannelShortName (1), "2");
 
-    for (int n : { 0, -1 })
+    for (int n : {0, -1})
     {
         EXPECT_EQ (invalidArgumentText ([n] { MultiChannelLayout layout (n); }),
                    "Invalid argument(s) given: numChannels must be greater than 0");
@@ -52,13 +52,13 @@ TEST (MultiChannelLayout, GenericCacheIsSafeUnderConcurrentFirstUse)
 {
     constexpr int numThreads = 8;
     std::vector<std::vector<const MultiChannelLayout*>> seen (numThreads);
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < numThreads; ++t)
         threads.emplace_back (
             [&, t]
             {
-                while (! go)
+                while (!go)
                     std::this_thread::yield();
                 for (int n = 100; n < 164; ++n)
                     seen[static_cast<size_t> (t)].push_back (&MultiChannelLayout::getGenericLayout (n));
@@ -88,29 +88,29 @@ TEST (SurroundChannelLayout, PredefinedTable)
     };
     const optional<P> none;
     const Case cases[] = {
-        { SurroundChannelLayout::getEmptyLayout(), "Empty", {} },
-        { SurroundChannelLayout::getMonoLayout(), "Mono", { { "Center", "C", P { 0, 0 } } } },
-        { SurroundChannelLayout::getStereoLayout(),
-          "Stereo",
-          { { "Left", "L", P { -30, 0 } }, { "Right", "R", P { 30, 0 } } } },
-        { SurroundChannelLayout::getLcrLayout(),
-          "LCR",
-          { { "Left", "L", P { -30, 0 } }, { "Center", "C", P { 0, 0 } }, { "Right", "R", P { 30, 0 } } } },
-        { SurroundChannelLayout::get50Layout(),
-          "5.0",
-          { { "Left", "L", P { -30, 0 } },
-            { "Right", "R", P { 30, 0 } },
-            { "Center", "C", P { 0, 0 } },
-            { "Left surround", "Ls", P { -110, 0 } },
-            { "Right surround", "Rs", P { 110, 0 } } } },
-        { SurroundChannelLayout::get51Layout(),
-          "5.1",
-          { { "Left", "L", P { -30, 0 } },
-            { "Right", "R", P { 30, 0 } },
-            { "Center", "C", P { 0, 0 } },
-            { "Low frequency effects", "LFE", none },
-            { "Left surround", "Ls", P { -110, 0 } },
-            { "Right surround", "Rs", P { 110, 0 } } } },
+        {SurroundChannelLayout::getEmptyLayout(), "Empty", {}},
+        {SurroundChannelLayout::getMonoLayout(), "Mono", {{"Center", "C", P{0, 0}}}},
+        {SurroundChannelLayout::getStereoLayout(),
+         "Stereo",
+         {{"Left", "L", P{-30, 0}}, {"Right", "R", P{30, 0}}}},
+        {SurroundChannelLayout::getLcrLayout(),
+         "LCR",
+         {{"Left", "L", P{-30, 0}}, {"Center", "C", P{0, 0}}, {"Right", "R", P{30, 0}}}},
+        {SurroundChannelLayout::get50Layout(),
+         "5.0",
+         {{"Left", "L", P{-30, 0}},
+          {"Right", "R", P{30, 0}},
+          {"Center", "C", P{0, 0}},
+          {"Left surround", "Ls", P{-110, 0}},
+          {"Right surround", "Rs", P{110, 0}}}},
+        {SurroundChannelLayout::get51Layout(),
+         "5.1",
+         {{"Left", "L", P{-30, 0}},
+          {"Right", "R", P{30, 0}},
+          {"Center", "C", P{0, 0}},
+          {"Low frequency effects", "LFE", none},
+          {"Left surround", "Ls", P{-110, 0}},
+          {"Right surround", "Rs", P{110, 0}}}},
     };
     for (const auto& c : cases)
     {
@@ -151,11 +151,14 @@ TEST (SurroundChannelLayout, IndexChecksAndIdentity)
     EXPECT_EQ (copy.getChannelPosition (0), stereo.getChannelPosition (0));
     EXPECT_FALSE (copy.isCustom());
 
-    SurroundChannelLayout custom ("Host", { { "A", "a" } }, { optional<SurroundChannelLayout::Position>() });
+    SurroundChannelLayout custom ("Host", {{"A", "a"}}, {optional<SurroundChannelLayout::Position>()});
     EXPECT_TRUE (custom.isCustom());
     custom = SurroundChannelLayout (copy);
     EXPECT_EQ (custom.getNumChannels(), 2);
 
-    EXPECT_EQ (invalidArgumentText ([] { SurroundChannelLayout bad ("Bad", { { "A", "a" } }, {}); }),
+    EXPECT_EQ (invalidArgumentText (
+                   [] {
+                       SurroundChannelLayout bad ("Bad", {{"A", "a"}}, {});
+                   }),
                "Invalid argument(s) given: the number of positions must match the number of channels");
 }

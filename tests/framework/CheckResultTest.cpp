@@ -1,5 +1,5 @@
-#include "framework/AlgorithmExceptions.h"
 #include "framework/CheckResult.h"
+#include "framework/AlgorithmExceptions.h"
 #include "framework/TypeName.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,14 @@ struct DerivedLoudnessMeter : ExampleLoudnessMeter
 {
 };
 } // namespace Metering
-template <class T>
-struct TestSpecification
+template <class T> struct TestSpecification
 {
 };
-template <class T>
-struct TestMultiChannel
+template <class T> struct TestMultiChannel
 {
 };
 } // namespace vantor
-template <class T>
-struct TestVector
+template <class T> struct TestVector
 {
 };
 
@@ -125,22 +122,22 @@ TEST (AlgorithmExceptions, Texts)
         std::string expected;
     };
     const Case cases[] = {
-        { AlgorithmExceptions::MissingRequiredParameter (source, "hopSize").what(),
-          "[Metering::ExampleLoudnessMeter] Missing required parameter: hopSize" },
-        { AlgorithmExceptions::InvalidParameterValue (source, "sampleRate",
-                                                      "value: -1; violated condition: > 0")
-              .what(),
-          "[Metering::ExampleLoudnessMeter] Invalid parameter value: key: sampleRate; value: -1; violated "
-          "condition: > 0" },
-        { AlgorithmExceptions::CannotProcess (source, "").what(),
-          "[Metering::ExampleLoudnessMeter] Instance cannot process" },
-        { AlgorithmExceptions::CannotPrepare (source, "was already prepared").what(),
-          "[Metering::ExampleLoudnessMeter] Cannot prepare instance: was already prepared" },
-        { AlgorithmExceptions::CannotComputeAuxOutput (source, "x").what(),
-          "[Metering::ExampleLoudnessMeter] Instance cannot compute aux output: x" },
-        { AlgorithmExceptions::InvalidArgument (nullptr, "channel index out of bounds").what(),
-          "Invalid argument(s) given: channel index out of bounds" },
-        { AlgorithmExceptions::InvalidState (nullptr, "").what(), "Instance is in an invalid state" },
+        {AlgorithmExceptions::MissingRequiredParameter (source, "hopSize").what(),
+         "[Metering::ExampleLoudnessMeter] Missing required parameter: hopSize"},
+        {AlgorithmExceptions::InvalidParameterValue (source, "sampleRate",
+                                                     "value: -1; violated condition: > 0")
+             .what(),
+         "[Metering::ExampleLoudnessMeter] Invalid parameter value: key: sampleRate; value: -1; violated "
+         "condition: > 0"},
+        {AlgorithmExceptions::CannotProcess (source, "").what(),
+         "[Metering::ExampleLoudnessMeter] Instance cannot process"},
+        {AlgorithmExceptions::CannotPrepare (source, "was already prepared").what(),
+         "[Metering::ExampleLoudnessMeter] Cannot prepare instance: was already prepared"},
+        {AlgorithmExceptions::CannotComputeAuxOutput (source, "x").what(),
+         "[Metering::ExampleLoudnessMeter] Instance cannot compute aux output: x"},
+        {AlgorithmExceptions::InvalidArgument (nullptr, "channel index out of bounds").what(),
+         "Invalid argument(s) given: channel index out of bounds"},
+        {AlgorithmExceptions::InvalidState (nullptr, "").what(), "Instance is in an invalid state"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.text, c.expected);

@@ -1,5 +1,5 @@
-#include "framework/AlgorithmExceptions.h"
 #include "framework/NumElementsSpecification.h"
+#include "framework/AlgorithmExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ TEST (NumElementsSpecification, Check)
         const char* message; // null: accepted
     };
     const Case cases[] = {
-        { NumElementsSpecification (1024), 1024, nullptr },
-        { NumElementsSpecification (1024), 1023, "actual size: 1023; specified size: [1024, 1024]" },
-        { bounds (1, 2048), 0, "actual size: 0; specified size: [1, 2048]" },
-        { bounds (1, 2048), 2048, nullptr },
-        { bounds (1, 2048), 1, nullptr },
-        { bounds (1, 2048), 2049, "actual size: 2049; specified size: [1, 2048]" },
-        { NumElementsSpecification(), -5, nullptr },
+        {NumElementsSpecification (1024), 1024, nullptr},
+        {NumElementsSpecification (1024), 1023, "actual size: 1023; specified size: [1024, 1024]"},
+        {bounds (1, 2048), 0, "actual size: 0; specified size: [1, 2048]"},
+        {bounds (1, 2048), 2048, nullptr},
+        {bounds (1, 2048), 1, nullptr},
+        {bounds (1, 2048), 2049, "actual size: 2049; specified size: [1, 2048]"},
+        {NumElementsSpecification(), -5, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -79,14 +79,17 @@ TEST (NumElementsSpecification, CompatibilityAndMerge)
     EXPECT_FALSE (apart.success());
     EXPECT_EQ (apart.getMessage(), "size: [1, 3]; other size: [5, 9]");
 
-    EXPECT_FALSE (bounds (1, 3).isCompatibleWith (NumElementsSpecification (optional<int> (5), optional<int>())).success());
+    EXPECT_FALSE (bounds (1, 3)
+                      .isCompatibleWith (NumElementsSpecification (optional<int> (5), optional<int>()))
+                      .success());
     EXPECT_TRUE (bounds (1, 10).isCompatibleWith (bounds (5, 20)).success());
 
     auto narrowed = bounds (1, 10);
     narrowed.merge (bounds (5, 20));
     EXPECT_EQ (narrowed, bounds (5, 10));
 
-    for (const auto& b : { bounds (1, 3), NumElementsSpecification (8), NumElementsSpecification (optional<int>(), 4) })
+    for (const auto& b :
+         {bounds (1, 3), NumElementsSpecification (8), NumElementsSpecification (optional<int>(), 4)})
     {
         EXPECT_TRUE (NumElementsSpecification().isCompatibleWith (b).success());
         NumElementsSpecification unbounded;
@@ -102,8 +105,9 @@ TEST (NumElementsSpecification, CompatibilityAndMerge)
     }
     catch (const AlgorithmExceptions::InvalidArgument& e)
     {
-        EXPECT_STREQ (e.what(), "[NumElementsSpecification] Invalid argument(s) given: these specifications are "
-                                "not compatible: size: [1, 3]; other size: [5, 9]");
+        EXPECT_STREQ (e.what(),
+                      "[NumElementsSpecification] Invalid argument(s) given: these specifications are "
+                      "not compatible: size: [1, 3]; other size: [5, 9]");
     }
     EXPECT_EQ (unchanged, bounds (1, 3));
 }

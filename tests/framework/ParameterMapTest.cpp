@@ -1,6 +1,6 @@
+#include "framework/ParameterMap.h"
 #include "framework/AlgorithmBase.h"
 #include "framework/AlgorithmExceptions.h"
-#include "framework/ParameterMap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ namespace Metering
 class ParameterReader : public AlgorithmBase
 {
 public:
-    ParameterReader (std::string type, std::string instance) : AlgorithmBase (std::move (type), std::move (instance))
+    ParameterReader (std::string type, std::string instance)
+        : AlgorithmBase (std::move (type), std::move (instance))
     {
     }
 };
@@ -104,7 +105,8 @@ TEST (ParameterMap, TypeErrorsAndMissingValues)
     EXPECT_EQ (map.check (sampleRate(), &reader).getMessage(), "invalid type: int; expected: float");
     EXPECT_EQ (errorText ([&] { map.get (sampleRate(), &reader); }),
                "[Metering::ParameterReader] Missing required parameter: sampleRate");
-    EXPECT_EQ (map.check<float> (sampleRate(), &reader).getMessage(), "Missing required parameter: sampleRate");
+    EXPECT_EQ (map.check<float> (sampleRate(), &reader).getMessage(),
+               "Missing required parameter: sampleRate");
 
     map["sampleRate"] = any();
     EXPECT_EQ (map.check (sampleRate(), &reader).getMessage(), "invalid type: void; expected: float");
@@ -148,8 +150,8 @@ TEST (ParameterMap, Declarations)
     EXPECT_EQ (startTime().getType(), typeid (std::int64_t));
 
     ParameterMap map;
-    map.set (startTime(), std::int64_t { 1 } << 33);
-    EXPECT_EQ (map.get (startTime()), std::int64_t { 1 } << 33);
+    map.set (startTime(), std::int64_t{1} << 33);
+    EXPECT_EQ (map.get (startTime()), std::int64_t{1} << 33);
 
     ParameterReader reader ("Reader", "");
     const ParameterInfo info (&reader, sampleRate());

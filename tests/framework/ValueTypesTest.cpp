@@ -49,9 +49,9 @@ TEST (Any, CopyClonesAndCastChecksType)
     EXPECT_THROW (any_cast<double> (a), bad_any_cast);
     EXPECT_EQ (any_cast<int> (&a), nullptr);
 
-    a = std::int64_t { 1 } << 40;
+    a = std::int64_t{1} << 40;
     EXPECT_EQ (a.type(), typeid (std::int64_t));
-    EXPECT_EQ (any_cast<std::int64_t> (a), std::int64_t { 1 } << 40);
+    EXPECT_EQ (any_cast<std::int64_t> (a), std::int64_t{1} << 40);
 
     a.reset (new any::TypedValue<int> (7));
     EXPECT_EQ (any_cast<int> (a), 7);
@@ -74,11 +74,12 @@ TEST (Any, EqualityFollowsTheHeldType)
 
     EXPECT_TRUE (any (Range<float> (1.0f, 2.0f)).equals (any (Range<float> (1.0f, 2.0f))));
     EXPECT_FALSE (any (Range<float> (optional<float>(), 2.0f)).equals (any (Range<float> (1.0f, 2.0f))));
-    EXPECT_TRUE (any (Range<float> (optional<float>(), 2.0f)).equals (any (Range<float> (optional<float>(), 2.0f))));
+    EXPECT_TRUE (
+        any (Range<float> (optional<float>(), 2.0f)).equals (any (Range<float> (optional<float>(), 2.0f))));
     EXPECT_TRUE (any (optional<Range<double>>()).equals (any (optional<Range<double>>())));
 
-    EXPECT_TRUE (any (std::vector<int> { 1, 2 }).equals (any (std::vector<int> { 1, 2 })));
-    EXPECT_FALSE (any (std::vector<int> { 1, 2 }).equals (any (std::vector<int> { 1 })));
+    EXPECT_TRUE (any (std::vector<int>{1, 2}).equals (any (std::vector<int>{1, 2})));
+    EXPECT_FALSE (any (std::vector<int>{1, 2}).equals (any (std::vector<int>{1})));
 
     const int x = 0, y = 0;
     EXPECT_TRUE (any (cref (x)).equals (any (cref (x))));
@@ -88,7 +89,7 @@ TEST (Any, EqualityFollowsTheHeldType)
     EXPECT_TRUE (any (Factory (&answer)).equals (any (Factory (&answer))));
     EXPECT_FALSE (any (Factory (&answer)).equals (any (Factory (&other))));
 
-    EXPECT_FALSE (any (NoEquality {}).equals (any (NoEquality {})));
+    EXPECT_FALSE (any (NoEquality{}).equals (any (NoEquality{})));
 }
 
 TEST (Optional, ValueAndCopies)
