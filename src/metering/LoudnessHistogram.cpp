@@ -1,0 +1,74 @@
+#include "metering/LoudnessHistogram.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace vantor
+{
+
+float LoudnessHistogram::binWidthForDecimalPlaces (std::int32_t decimalPlaces)
+{
+    return static_cast<float> (1.0 / std::pow (10.0, static_cast<double> (decimalPlaces)));
+}
+
+std::int32_t LoudnessHistogram::numberOfBinsFor (float lowerBoundInLUFS, float upperBoundInLUFS, float width)
+{
+    const float quotient = (upperBoundInLUFS - lowerBoundInLUFS) / width;
+    if (std::isnan (quotient))
+        return 0;
+    const double rounded = std::trunc (quotient >= 0.0f ? double (quotient) + 0.5 : double (quotient) - 0.5);
+    // A quotient beyond 32 bits cannot be a number of bins.
+    if (rounded > double (std::numeric_limits<std::int32_t>::max())
+        || rounded < double (std::numeric_limits<std::int32_t>::min()))
+        return 0;
+    return static_cast<std::int32_t> (rounded);
+}
+
+void LoudnessHistogram::setup (float lowerBoundInLUFS, float upperBoundInLUFS, std::int32_t decimalPlaces)
+{
+    const float width = binWidthForDecimalPlaces (decimalPlaces);
+    const std::int32_t n = numberOfBinsFor (lowerBoundInLUFS, upperBoundInLUFS, width);
+    if (! (width > 0.0f))
+        throw std::invalid_argument ("binWidth must be greater than 0.");
+    if (n <= 0)
+        throw std::invalid_argument ("numberOfBins must be greater than 0.");
+    allocateCounts (n);
+    start = lowerBoundInLUFS;
+    binWidth = width;
+    clear();
+}
+
+float LoudnessHistogram::getIntegratedLoudness (float thresholdInLUFS) const
+{
+    const std::int32_t first = getBinIndex (thresholdInLUFS);
+    std::int32_t sum = 0;
+    float total = 0.0f;
+    for (std::int32_t i = first; i < numberOfBins; ++i)
+    {
+        const std::int32_t c = counts[i];
+        if (c == 0)
+            continue; // adds exactly 0 to both sums
+        const float e = std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
+        sum += c;
+        total += e * static_cast<float> (c);
+    }
+    return 10.0f * std::log10 (total / static_cast<float> (sum) + energyFloor) - loudnessOffset;
+}
+
+float LoudnessHistogram::getRelativeGatingThreshold (float absoluteThresholdInLUFS, float relativeThresholdInLU) const
+{
+    return getIntegratedLoudness (absoluteThresholdInLUFS) + relativeThresholdInLU;
+}
+
+Range<float> LoudnessHistogram::getLoudnessRange (float absoluteThresholdInLUFS, float relativeThresholdInLU,
+                                                  float lowPercentage, float highPercentage) const
+{
+    const float gate = getRelativeGatingThreshold (absoluteThresholdInLUFS, relativeThresholdInLU);
+    const Section gated = getSection (getBinIndex (gate));
+    const float high = gated.getPercentile (highPercentage);
+    const float low = gated.getPercentile (lowPercentage);
+    return Range<float> (low, high > low ? high : low);
+}
+
+} // namespace vantor

@@ -1,0 +1,200 @@
+#include "metering/LoudnessHistogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using vantor::Histogram;
+using vantor::LoudnessHistogram;
+
+namespace
+{
+template <class Exception, class Call>
+std::string messageOf (Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Exception& e)
+    {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+// The grid the meter uses for gates of -70 LUFS and -10 LU at 0.1 LU: -81.0 ... 79.9.
+LoudnessHistogram momentaryGrid()
+{
+    LoudnessHistogram histogram;
+    histogram.setup (-81.0f, 80.0f, 1);
+    return histogram;
+}
+
+Histogram<int> withCounts (const std::vector<int>& counts)
+{
+    Histogram<int> histogram;
+    histogram.setup (0.0f, 1.0f, static_cast<int> (counts.size()));
+    for (size_t i = 0; i < counts.size(); ++i)
+        histogram.getCounts()[i] = counts[i];
+    return histogram;
+}
+} // namespace
+
+TEST (LoudnessHistogram, GridSizes)
+{
+    struct Case
+    {
+        float lower, upper;
+        int decimalPlaces;
+        int expectedBins;
+        float expectedWidth;
+    };
+    const Case cases[] = {
+        {-81.0f, 80.0f, 1, 1610, 0.1f},   // gates -70 / -10
+        {-91.0f, 90.0f, 1, 1810, 0.1f},   // gates -70 / -20
+        {-82.0f, 80.0f, 2, 16200, 0.01f}, // gates -70 / -10 at two decimal places
+    };
+    for (const auto& c : cases)
+    {
+        LoudnessHistogram histogram;
+        histogram.setup (c.lower, c.upper, c.decimalPlaces);
+        EXPECT_EQ (histogram.getNumberOfBins(), c.expectedBins);
+        EXPECT_EQ (histogram.getBinWidth(), c.expectedWidth);
+        EXPECT_EQ (histogram.getStart(), c.lower);
+        EXPECT_EQ (histogram.getTotalCount(), 0);
+    }
+    const auto grid = momentaryGrid();
+    EXPECT_FLOAT_EQ (grid.getBinValue (0), -81.0f);
+    EXPECT_NEAR (grid.getBinValue (1609), 79.9f, 1e-4f);
+}
+
+TEST (LoudnessHistogram, BinIndexRoundsToTheNearestBinAndClamps)
+{
+    const auto grid = momentaryGrid();
+    struct Case
+    {
+        float value;
+        float expectedBinValue;
+    };
+    const Case cases[] = {
+        {-70.04f, -70.0f}, {-70.06f, -70.1f}, {-23.0f, -23.0f}, {-200.0f, -81.0f}, {200.0f, 79.9f},
+        {-std::numeric_limits<float>::infinity(), -81.0f}, {std::numeric_limits<float>::quiet_NaN(), -81.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (grid.getBinValue (grid.getBinIndex (c.value)), c.expectedBinValue, 1e-4f) << c.value;
+    EXPECT_EQ (grid.getBinIndex (-200.0f), 0);
+    EXPECT_EQ (grid.getBinIndex (200.0f), 1609);
+}
+
+TEST (LoudnessHistogram, IntegratedLoudnessIsTheEnergyMeanOnTheGrid)
+{
+    auto grid = momentaryGrid();
+    grid.countValue (-23.0f);
+    EXPECT_NEAR (grid.getIntegratedLoudness (-70.0f), -23.0f, 1e-4f);
+    const auto range = grid.getLoudnessRange (-70.0f, -20.0f, 10.0f, 95.0f);
+    EXPECT_NEAR (*range.getStart(), -23.0f, 1e-4f);
+    EXPECT_NEAR (*range.getEnd(), -23.0f, 1e-4f);
+
+    grid.clear();
+    grid.countValue (-20.0f);
+    grid.countValue (-30.0f);
+    EXPECT_NEAR (grid.getIntegratedLoudness (-70.0f), 10.0 * std::log10 ((0.01 + 0.001) / 2.0), 0.01);
+    // The gate applies to whole bins: a threshold above every count leaves nothing to average.
+    EXPECT_TRUE (std::isnan (grid.getIntegratedLoudness (-10.0f)));
+    EXPECT_NEAR (grid.getRelativeGatingThreshold (-70.0f, -10.0f), -32.6f, 0.01f);
+}
+
+TEST (LoudnessHistogram, Percentiles)
+{
+    EXPECT_EQ (withCounts ({0, 3, 0, 7}).getPercentile (10.0f), 1.0f);
+    EXPECT_EQ (withCounts ({0, 3, 0, 7}).getPercentile (95.0f), 3.0f);
+    EXPECT_EQ (withCounts ({0, 0, 5}).getPercentile (0.0f), 0.0f);
+    EXPECT_EQ (withCounts ({0, 0, 5}).getPercentile (100.0f), 2.0f);
+
+    const auto histogram = withCounts ({4, 0, 3, 0, 7});
+    const auto section = histogram.getSection (2);
+    EXPECT_EQ (section.getNumberOfBins(), 3);
+    EXPECT_EQ (section.getStart(), 2.0f);
+    EXPECT_FALSE (section.ownsCounts());
+    EXPECT_EQ (section.getTotalCount(), 10);
+}
+
+TEST (LoudnessHistogram, LoudnessRangeUsesTheRelativelyGatedBins)
+{
+    auto grid = momentaryGrid();
+    for (int i = 0; i < 50; ++i)
+        grid.countValue (-20.0f);
+    for (int i = 0; i < 50; ++i)
+        grid.countValue (-30.0f);
+    for (int i = 0; i < 50; ++i)
+        grid.countValue (-60.0f); // below the relative gate of -20 LU
+    const auto range = grid.getLoudnessRange (-70.0f, -20.0f, 10.0f, 95.0f);
+    EXPECT_NEAR (*range.getStart(), -30.0f, 1e-4f);
+    EXPECT_NEAR (*range.getEnd(), -20.0f, 1e-4f);
+}
+
+TEST (LoudnessHistogram, UncountingNeverGoesBelowZero)
+{
+    auto grid = momentaryGrid();
+    grid.countValue (-23.0f);
+    grid.uncountValue (-23.0f);
+    grid.uncountValue (-23.0f);
+    EXPECT_EQ (grid.getCount (grid.getBinIndex (-23.0f)), 0);
+}
+
+TEST (LoudnessHistogram, Errors)
+{
+    using std::invalid_argument;
+    using std::runtime_error;
+    LoudnessHistogram empty;
+    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getBinIndex (0.0f); }), "histogram does not contain any bins");
+    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getPercentile (50.0f); }), "histogram does not contain any bins");
+    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getIntegratedLoudness (-70.0f); }),
+               "histogram does not contain any bins");
+
+    auto grid = momentaryGrid();
+    EXPECT_EQ (messageOf<runtime_error> ([&] { grid.getPercentile (50.0f); }),
+               "Cannot compute a percentile of an empty histogram.");
+    grid.countValue (-23.0f);
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.getPercentile (100.5f); }),
+               "Percentage must be between 0.f and 100.f");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.getPercentile (-1.0f); }),
+               "Percentage must be between 0.f and 100.f");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.getBinValue (1610); }), "binIndex out of range");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.getSection (-1); }), "binIndex out of range");
+
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.setup (-23.0f, -23.0f, 1); }),
+               "numberOfBins must be greater than 0.");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.setup (-23.0f, 0.0f, 46); }),
+               "binWidth must be greater than 0.");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.setup (-std::numeric_limits<float>::infinity(), 80.0f, 1); }),
+               "numberOfBins must be greater than 0.");
+    // A refused setup leaves the grid and its counts alone.
+    EXPECT_EQ (grid.getNumberOfBins(), 1610);
+    EXPECT_EQ (grid.getTotalCount(), 1);
+
+    Histogram<int> plain;
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { plain.setup (0.0f, 0.0f, 3); }), "binWidth must be greater than 0.");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { plain.setup (0.0f, 1.0f, 0); }),
+               "numberOfBins must be greater than 0.");
+}
+
+TEST (LoudnessHistogram, CopiesOwnTheirCountsAndDeallocateEmpties)
+{
+    auto grid = momentaryGrid();
+    grid.countValue (-23.0f);
+    LoudnessHistogram copy (grid);
+    grid.countValue (-23.0f);
+    EXPECT_EQ (copy.getTotalCount(), 1);
+    EXPECT_TRUE (copy.ownsCounts());
+
+    grid.deallocate();
+    EXPECT_EQ (grid.getNumberOfBins(), 0);
+    EXPECT_EQ (grid.getBinWidth(), 0.0f);
+    EXPECT_EQ (grid.getStart(), 0.0f);
+}
