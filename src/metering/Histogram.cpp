@@ -93,7 +93,7 @@ void Histogram<int>::allocateCounts (std::int32_t n)
 
 void Histogram<int>::setup (float newStart, float newBinWidth, std::int32_t newNumberOfBins)
 {
-    if (! (newBinWidth > 0.0f))
+    if (!(newBinWidth > 0.0f))
         throw std::invalid_argument ("binWidth must be greater than 0.");
     if (newNumberOfBins <= 0)
         throw std::invalid_argument ("numberOfBins must be greater than 0.");
@@ -161,7 +161,7 @@ std::int32_t Histogram<int>::getTotalCount() const noexcept
     for (std::int32_t i = 0; i < numberOfBins; ++i)
         total += counts[i];
     return total > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                             : static_cast<std::int32_t> (total);
+                                                            : static_cast<std::int32_t> (total);
 }
 
 float Histogram<int>::getPercentile (float percentage) const

@@ -5,8 +5,7 @@
 namespace vantor
 {
 
-template <class T>
-class Histogram;
+template <class T> class Histogram;
 
 /** Counts on a grid of equally wide bins; bin i stands for start + i × binWidth.
 
@@ -14,8 +13,7 @@ class Histogram;
     the standard exceptions: std::runtime_error for queries without bins, std::invalid_argument for
     bad arguments. Copies follow ownership: a copy of an owning histogram owns a copy of the counts,
     a copy of a section is another view. */
-template <>
-class Histogram<int>
+template <> class Histogram<int>
 {
 public:
     class Section;

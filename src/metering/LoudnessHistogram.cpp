@@ -19,8 +19,8 @@ std::int32_t LoudnessHistogram::numberOfBinsFor (float lowerBoundInLUFS, float u
         return 0;
     const double rounded = std::trunc (quotient >= 0.0f ? double (quotient) + 0.5 : double (quotient) - 0.5);
     // A quotient beyond 32 bits cannot be a number of bins.
-    if (rounded > double (std::numeric_limits<std::int32_t>::max())
-        || rounded < double (std::numeric_limits<std::int32_t>::min()))
+    if (rounded > double (std::numeric_limits<std::int32_t>::max()) ||
+        rounded < double (std::numeric_limits<std::int32_t>::min()))
         return 0;
     return static_cast<std::int32_t> (rounded);
 }
@@ -29,7 +29,7 @@ void LoudnessHistogram::setup (float lowerBoundInLUFS, float upperBoundInLUFS, s
 {
     const float width = binWidthForDecimalPlaces (decimalPlaces);
     const std::int32_t n = numberOfBinsFor (lowerBoundInLUFS, upperBoundInLUFS, width);
-    if (! (width > 0.0f))
+    if (!(width > 0.0f))
         throw std::invalid_argument ("binWidth must be greater than 0.");
     if (n <= 0)
         throw std::invalid_argument ("numberOfBins must be greater than 0.");
@@ -49,14 +49,16 @@ float LoudnessHistogram::getIntegratedLoudness (float thresholdInLUFS) const
         const std::int32_t c = counts[i];
         if (c == 0)
             continue; // adds exactly 0 to both sums
-        const float e = std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
+        const float e =
+            std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
         sum += c;
         total += e * static_cast<float> (c);
     }
     return 10.0f * std::log10 (total / static_cast<float> (sum) + energyFloor) - loudnessOffset;
 }
 
-float LoudnessHistogram::getRelativeGatingThreshold (float absoluteThresholdInLUFS, float relativeThresholdInLU) const
+float LoudnessHistogram::getRelativeGatingThreshold (float absoluteThresholdInLUFS,
+                                                     float relativeThresholdInLU) const
 {
     return getIntegratedLoudness (absoluteThresholdInLUFS) + relativeThresholdInLU;
 }

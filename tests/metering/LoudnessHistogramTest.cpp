@@ -13,8 +13,7 @@ using vantor::LoudnessHistogram;
 
 namespace
 {
-template <class Exception, class Call>
-std::string messageOf (Call&& call)
+template <class Exception, class Call> std::string messageOf (Call&& call)
 {
     try
     {
@@ -82,8 +81,13 @@ TEST (LoudnessHistogram, BinIndexRoundsToTheNearestBinAndClamps)
         float expectedBinValue;
     };
     const Case cases[] = {
-        {-70.04f, -70.0f}, {-70.06f, -70.1f}, {-23.0f, -23.0f}, {-200.0f, -81.0f}, {200.0f, 79.9f},
-        {-std::numeric_limits<float>::infinity(), -81.0f}, {std::numeric_limits<float>::quiet_NaN(), -81.0f},
+        {-70.04f, -70.0f},
+        {-70.06f, -70.1f},
+        {-23.0f, -23.0f},
+        {-200.0f, -81.0f},
+        {200.0f, 79.9f},
+        {-std::numeric_limits<float>::infinity(), -81.0f},
+        {std::numeric_limits<float>::quiet_NaN(), -81.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (grid.getBinValue (grid.getBinIndex (c.value)), c.expectedBinValue, 1e-4f) << c.value;
@@ -152,8 +156,10 @@ TEST (LoudnessHistogram, Errors)
     using std::invalid_argument;
     using std::runtime_error;
     LoudnessHistogram empty;
-    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getBinIndex (0.0f); }), "histogram does not contain any bins");
-    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getPercentile (50.0f); }), "histogram does not contain any bins");
+    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getBinIndex (0.0f); }),
+               "histogram does not contain any bins");
+    EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getPercentile (50.0f); }),
+               "histogram does not contain any bins");
     EXPECT_EQ (messageOf<runtime_error> ([&] { empty.getIntegratedLoudness (-70.0f); }),
                "histogram does not contain any bins");
 
@@ -172,14 +178,16 @@ TEST (LoudnessHistogram, Errors)
                "numberOfBins must be greater than 0.");
     EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.setup (-23.0f, 0.0f, 46); }),
                "binWidth must be greater than 0.");
-    EXPECT_EQ (messageOf<invalid_argument> ([&] { grid.setup (-std::numeric_limits<float>::infinity(), 80.0f, 1); }),
-               "numberOfBins must be greater than 0.");
+    EXPECT_EQ (
+        messageOf<invalid_argument> ([&] { grid.setup (-std::numeric_limits<float>::infinity(), 80.0f, 1); }),
+        "numberOfBins must be greater than 0.");
     // A refused setup leaves the grid and its counts alone.
     EXPECT_EQ (grid.getNumberOfBins(), 1610);
     EXPECT_EQ (grid.getTotalCount(), 1);
 
     Histogram<int> plain;
-    EXPECT_EQ (messageOf<invalid_argument> ([&] { plain.setup (0.0f, 0.0f, 3); }), "binWidth must be greater than 0.");
+    EXPECT_EQ (messageOf<invalid_argument> ([&] { plain.setup (0.0f, 0.0f, 3); }),
+               "binWidth must be greater than 0.");
     EXPECT_EQ (messageOf<invalid_argument> ([&] { plain.setup (0.0f, 1.0f, 0); }),
                "numberOfBins must be greater than 0.");
 }
