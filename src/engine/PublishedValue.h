@@ -16,6 +16,8 @@ namespace detail
 // never see a half-written value: they retry when a write overlapped their copy. Writers exclude
 // one another through the sequence itself, so more than one thread may write (the worker, and a
 // reset or a re-preparation on another thread).
+// The words are stored with release and loaded with acquire (free on x86), so a reader that sees
+// any word of a newer write also sees that write's odd sequence and retries; no standalone fences.
 template <typename T> class SequenceLocked
 {
 public:
@@ -33,7 +35,6 @@ public:
                 std::this_thread::yield();
             s = sequence.load (std::memory_order_relaxed);
         }
-        std::atomic_thread_fence (std::memory_order_release);
         writeWords (v);
         sequence.store (s + 2, std::memory_order_release);
     }
@@ -47,8 +48,7 @@ public:
             if ((s1 & 1u) == 0)
             {
                 for (std::size_t i = 0; i < numWords; ++i)
-                    buffer[i] = words[i].load (std::memory_order_relaxed);
-                std::atomic_thread_fence (std::memory_order_acquire);
+                    buffer[i] = words[i].load (std::memory_order_acquire);
                 if (sequence.load (std::memory_order_relaxed) == s1)
                     break;
             }
@@ -69,7 +69,7 @@ private:
         std::uint64_t buffer[numWords] = {};
         std::memcpy (buffer, &v, sizeof (T));
         for (std::size_t i = 0; i < numWords; ++i)
-            words[i].store (buffer[i], std::memory_order_relaxed);
+            words[i].store (buffer[i], std::memory_order_release);
     }
 
     std::atomic<std::uint32_t> sequence{0};
