@@ -125,6 +125,25 @@ bool CResampleBase::supportsRates (float inputRate, float outputRate) const
     return m >= 0 && m <= getMaxMargin();
 }
 
+bool CResampleBase::supportsRates (int L, float inputRate, float outputRate)
+{
+    if (L < 1 || L > 120 || !ratesUsable (inputRate, outputRate))
+        return false;
+    const int H = L + 1;
+    const float r = 1.0f / (outputRate / inputRate);
+    const float needed = std::max (1.0f, r) * static_cast<float> (H) + 1.0f;
+    return needed < static_cast<float> (500 * H + 1);
+}
+
+bool CResampleBase::roomsFit (int L, int maxInput, int numChannels)
+{
+    if (L < 1 || L > 120 || maxInput < 1 || numChannels < 1)
+        return false;
+    const std::int64_t frames = 1000 * std::int64_t (L + 1) + 1 + std::int64_t (maxInput)
+                                + 1002 * std::int64_t (L) + 1003;
+    return frames * numChannels <= INT_MAX / 2;
+}
+
 int CResampleBase::tableStep (float g)
 {
     const float perSample = std::min (256.0f, 256.0f * g) * 128.0f;
@@ -605,11 +624,7 @@ int createResampleCore (CResampleBase** core, int interpolatorLength, int maxInp
         return Status::invalidArgument;
 
     // The buffer's two rooms must be countable in 32-bit sample counts.
-    if (maxInputFrames < 1 || numChannels < 1)
-        return Status::invalidArgument;
-    const std::int64_t frames = 1000 * std::int64_t (interpolatorLength + 1) + 1 + std::int64_t (maxInputFrames)
-                                + 1002 * std::int64_t (interpolatorLength) + 1003;
-    if (frames * numChannels > INT_MAX / 2)
+    if (!CResampleBase::roomsFit (interpolatorLength, maxInputFrames, numChannels))
         return Status::invalidArgument;
 
     CResampleBase* created = nullptr;

@@ -66,6 +66,11 @@ public:
     int getNumQueuedFrames() const { return queuedFrames; }
     int getMaxMargin() const { return 500 * halfWidth; }
 
+    // Whether a core of this interpolator length can run at these rates, and whether its buffer for
+    // blocks of this size and channel count can be counted in 32-bit sample counts.
+    static bool supportsRates (int interpolatorLength, float inputRate, float outputRate);
+    static bool roomsFit (int interpolatorLength, int maxInputFrames, int numChannels);
+
     // Table step per input sample in 1/128 entries for a rate ratio.
     static int tableStep (float ratio);
     // Outputs that a number of steps yields at a rate ratio.
