@@ -61,9 +61,9 @@ void DialogueDetector::reset()
         prepare (sampleRate);
 }
 
-float DialogueDetector::getBlockSize() { return sampleRate * 512.0f / 1000.0f; }
+float DialogueDetector::getBlockSize() const { return sampleRate * 512.0f / 1000.0f; }
 
-uint32_t DialogueDetector::getLatency()
+uint32_t DialogueDetector::getLatency() const
 {
     const float latency = sampleRate * 1536.0f / 1000.0f;
     if (!(latency > 0.0f))

@@ -18,8 +18,8 @@ public:
     // Answers undetermined while there is no engine state (never prepared, or prepare failed).
     Class process (const float* samples, int32_t numSamples) override;
     void reset() override;
-    float getBlockSize() override;
-    uint32_t getLatency() override;
+    float getBlockSize() const override;
+    uint32_t getLatency() const override;
 
     bool isPrepared() const { return engineState != nullptr; }
 

@@ -24,8 +24,8 @@ public:
     // Back to the state right after prepare, at the same rate.
     virtual void reset() = 0;
     // The number of samples process expects.
-    virtual float getBlockSize() = 0;
-    virtual uint32_t getLatency() = 0;
+    virtual float getBlockSize() const = 0;
+    virtual uint32_t getLatency() const = 0;
 };
 
 // Makes a new classifier that the caller owns.
