@@ -1,0 +1,257 @@
+#include "framework/BiquadFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace vantor;
+
+namespace
+{
+using CoefficientsRef = ReferenceWrapper<const Filter::Coefficients>;
+using VectorRef = ReferenceWrapper<const Vector<float>>;
+
+// Exposes the change test, whose answer carries the messages that setParameter leaves out.
+class ProbedBiquad : public BiquadFilter
+{
+public:
+    using BiquadFilter::checkParameterChange;
+};
+
+void prepare (BiquadFilter& filter)
+{
+    filter.prepare (ParameterMap(), true);
+}
+
+std::vector<float> impulseResponse (BiquadFilter& filter, int length)
+{
+    Vector<float> impulse (length);
+    impulse[0] = 1.0f;
+    Vector<float> out (length);
+    filter.processChecked (impulse, out);
+    return std::vector<float> (out.begin(), out.end());
+}
+
+void expectResponse (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1e-12f) << "sample " << i;
+}
+
+TEST (BiquadFilter, coefficientSetsAreAcceptedOrRefusedWithTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        Filter::Coefficients set;
+        std::string messages; // empty: accepted
+        std::vector<float> response;
+    };
+    const Case cases[] = {
+        {"fir", {{0.5f, 0.25f, 0.125f}, {1.0f}}, "", {0.5f, 0.25f, 0.125f, 0.0f, 0.0f}},
+        {"twoFeedForward", {{1.0f, -1.0f}, {1.0f, 0.0f, 0.0f}}, "", {1.0f, -1.0f, 0.0f, 0.0f, 0.0f}},
+        {"a0Scales", {{2.0f, 0.0f, 0.0f}, {2.0f, -1.0f, 0.0f}}, "", {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f}},
+        {"fourFeedForward", {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+         "filter order of coefficients must match the biquad filter order", {}},
+        {"emptyFeedBack", {{1.0f, 0.0f}, {}},
+         "filter order of coefficients must match the biquad filter order; size of feedback coefficients must be "
+         "greater than 0",
+         {}},
+        {"zeroA0", {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, "first feedback coefficient must not be 0", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProbedBiquad filter;
+        prepare (filter);
+        // An earlier set with a non-zero b2 and feedback must leave no trace when a set is accepted.
+        const Filter::Coefficients earlier ({0.0f, 0.0f, 3.0f}, {1.0f, 0.7f, 0.2f});
+        ASSERT_TRUE (filter.setParameter ("coefficients", CoefficientsRef (earlier)).success());
+
+        const CheckResultAndFlag answer = filter.checkParameterChange ("coefficients", CoefficientsRef (c.set));
+        EXPECT_TRUE (answer.getFlag());
+        EXPECT_EQ (answer.success(), c.messages.empty());
+        EXPECT_EQ (answer.getMessage(), c.messages);
+
+        const CheckResult viaFramework = filter.setParameter ("coefficients", CoefficientsRef (c.set));
+        EXPECT_EQ (viaFramework.success(), c.messages.empty());
+        EXPECT_FALSE (viaFramework.hasMessages());
+
+        filter.reset();
+        if (c.messages.empty())
+            expectResponse (impulseResponse (filter, 5), c.response);
+        else
+            expectResponse (impulseResponse (filter, 3), {0.0f, 0.0f, 3.0f}); // the earlier set still acts
+    }
+}
+
+TEST (BiquadFilter, changesOfTheWrongTypeOrNameAreRefusedWithoutThrowing)
+{
+    ProbedBiquad filter;
+    prepare (filter);
+    const CheckResultAndFlag wrongType = filter.checkParameterChange ("coefficients", any (1.0f));
+    EXPECT_FALSE (wrongType.success());
+    EXPECT_TRUE (wrongType.getFlag());
+    EXPECT_NE (wrongType.getMessage().find ("invalid type"), std::string::npos);
+    EXPECT_FALSE (filter.checkParameterChange ("coefficients", any (CoefficientsRef())).success());
+    EXPECT_FALSE (filter.checkParameterChange ("delayContent", any (VectorRef())).success());
+    const CheckResultAndFlag unknown = filter.checkParameterChange ("gain", any (1.0f));
+    EXPECT_FALSE (unknown.success());
+    EXPECT_TRUE (unknown.getFlag());
+    EXPECT_FALSE (unknown.getResult().hasMessages());
+}
+
+std::vector<float> testSignal (int length, float phase)
+{
+    std::vector<float> signal (static_cast<std::size_t> (length));
+    for (int i = 0; i < length; ++i)
+        signal[static_cast<std::size_t> (i)] = 0.5f + 0.3f * std::sin (0.05f * i + phase);
+    return signal;
+}
+
+TEST (BiquadFilter, delayContentRoundTripContinuesTheFilterExactly)
+{
+    const Filter::Coefficients set ({0.2f, 0.3f, 0.1f}, {1.0f, -0.6f, 0.25f});
+    BiquadFilter first, second;
+    for (BiquadFilter* f : {&first, &second})
+    {
+        prepare (*f);
+        ASSERT_TRUE (f->setParameter ("coefficients", CoefficientsRef (set)).success());
+    }
+    std::vector<float> a = testSignal (700, 0.0f), b = testSignal (300, 1.0f);
+    Vector<float> inA (a.data(), 700, false), inB (b.data(), 300, false);
+    Vector<float> outA (700), outB1 (300), outB2 (300);
+
+    first.processChecked (inA, outA);
+    const Vector<float>& state = first.getAuxOutput (BiquadFilter::delayContentOutput()).get();
+    ASSERT_EQ (state.getSize(), 2);
+    Vector<float> values (2); // the aux output is a live view: keep the values before the filter runs on
+    values.copyFrom (state);
+
+    EXPECT_TRUE (second.setParameter ("delayContent", VectorRef (values)).success());
+    first.processChecked (inB, outB1);
+    second.processChecked (inB, outB2);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (outB1[i], outB2[i]) << i;
+}
+
+TEST (BiquadFilter, delayContentIsALiveViewClearedByReset)
+{
+    ProbedBiquad filter;
+    prepare (filter);
+    Vector<float> block (4);
+    filter.processChecked (block, block);
+
+    Vector<float> given (2);
+    given[0] = 0.25f;
+    given[1] = -0.5f;
+    EXPECT_TRUE (filter.setParameter ("delayContent", VectorRef (given)).success());
+    const Vector<float>& view = filter.getAuxOutput (BiquadFilter::delayContentOutput()).get();
+    EXPECT_EQ (view[0], 0.25f);
+    EXPECT_EQ (view[1], -0.5f);
+
+    Vector<float> three (3);
+    const CheckResultAndFlag refused = filter.checkParameterChange ("delayContent", VectorRef (three));
+    EXPECT_EQ (refused.getMessage(), "size of delay content must match the filter order");
+    EXPECT_TRUE (refused.getFlag());
+    EXPECT_EQ (view[0], 0.25f);
+
+    filter.reset();
+    EXPECT_EQ (view[0], 0.0f);
+    EXPECT_EQ (view[1], 0.0f);
+}
+
+TEST (BiquadFilter, processingChecksLengthsAndEmptyBlocksChangeNothing)
+{
+    BiquadFilter filter;
+    prepare (filter);
+    Vector<float> in (8), shorter (7);
+    const CheckResult refused = filter.canProcess (in, shorter);
+    EXPECT_FALSE (refused.success());
+    EXPECT_EQ (refused.getMessage(), "input and output must have the same length");
+    EXPECT_THROW (filter.processChecked (in, shorter), AlgorithmExceptions::CannotProcess);
+
+    Vector<float> given (2);
+    given[0] = 1.0f;
+    given[1] = 2.0f;
+    filter.setParameter ("delayContent", VectorRef (given));
+    Vector<float> empty;
+    filter.processChecked (empty, empty);
+    const Vector<float>& view = filter.getAuxOutput (BiquadFilter::delayContentOutput()).get();
+    EXPECT_EQ (view[0], 1.0f);
+    EXPECT_EQ (view[1], 2.0f);
+}
+
+TEST (BiquadFilter, noiseTableIsFifteenBitScaledAndRestartsEveryCall)
+{
+    BiquadFilter filter;
+    prepare (filter);
+    const Filter::Coefficients passThrough ({1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    filter.setParameter ("coefficients", CoefficientsRef (passThrough));
+    Vector<float> silence (1200), first (1200), second (1000);
+    filter.processChecked (silence, first);
+    filter.processChecked (silence.getSection (0, 1000), second);
+
+    double sumSquares = 0.0;
+    for (int i = 0; i < 1200; ++i)
+    {
+        ASSERT_LE (std::fabs (first[i]), 1e-20f) << i;
+        ASSERT_EQ (first[i], first[i % 512]) << i; // a block longer than the table reuses it from its start
+        sumSquares += double (first[i]) * first[i];
+    }
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (second[i], first[i]) << i;
+    // Triangular on [-1e-20, 1e-20]: standard deviation 1e-20 / sqrt(6).
+    const double deviation = std::sqrt (sumSquares / 1200.0);
+    EXPECT_GT (deviation, 0.33e-20);
+    EXPECT_LT (deviation, 0.49e-20);
+}
+
+TEST (BiquadFilter, fillingTheNoiseTableLeavesTheHostsRandomSequenceAlone)
+{
+    std::srand (77);
+    const int expected = std::rand();
+    std::srand (77);
+    BiquadFilter filter;
+    EXPECT_EQ (std::rand(), expected);
+}
+
+// Two stages of the 48 kHz K-weighting on silence: the output stays near 1e-20, never decays into
+// subnormal numbers, and is far below the loudness floor of 1.1754944e-38, so silence measures -380 LUFS.
+TEST (BiquadFilter, silenceSettlesAboveSubnormalsAndBelowTheLoudnessFloor)
+{
+    const Filter::Coefficients shelf ({1.53512485958697f, -2.69169618940638f, 1.19839281085285f},
+                                      {1.0f, -1.69065929318241f, 0.73248077421585f});
+    const Filter::Coefficients highPass ({1.0f, -2.0f, 1.0f}, {1.0f, -1.99004745483398f, 0.99007225036621f});
+    BiquadFilter stage1, stage2;
+    prepare (stage1);
+    prepare (stage2);
+    stage1.setParameter ("coefficients", CoefficientsRef (shelf));
+    stage2.setParameter ("coefficients", CoefficientsRef (highPass));
+
+    Vector<float> silence (4800), shelved (4800), out (4800);
+    double firstBlock = 0.0, lastBlock = 0.0;
+    for (int block = 0; block < 100; ++block) // 10 s
+    {
+        stage1.processChecked (silence, shelved);
+        stage2.processChecked (shelved, out);
+        double sumSquares = 0.0;
+        for (float y : out)
+        {
+            ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL);
+            ASSERT_LT (std::fabs (y), 1e-18f);
+            sumSquares += double (y) * y;
+        }
+        (block == 0 ? firstBlock : lastBlock) = sumSquares / 4800.0;
+    }
+    EXPECT_GT (lastBlock, 0.1 * firstBlock); // settles, does not decay
+    EXPECT_LT (lastBlock, 1e-39);
+    const float meanSquare = static_cast<float> (lastBlock);
+    const float loudness = 10.0f * std::log10 (meanSquare + 1.1754944e-38f) - 0.691f;
+    EXPECT_NEAR (loudness, -380.0f, 0.5f);
+}
+} // namespace
