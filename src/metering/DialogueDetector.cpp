@@ -7,7 +7,10 @@
 
 namespace vantor::Metering
 {
-DialogueDetector::~DialogueDetector() { freeEngineState(); }
+DialogueDetector::~DialogueDetector()
+{
+    freeEngineState();
+}
 
 void DialogueDetector::freeEngineState()
 {
@@ -23,14 +26,14 @@ bool DialogueDetector::prepare (float rate)
     if (!(rate > 0.0f) || rate > 1.0e7f)
         return false;
 
-    const auto maximumBlockSize = (uint32_t) (rate * 512.0f / 1000.0f);
-    const std::size_t size = speechEngineQueryMemorySize ((int32_t) rate, maximumBlockSize);
+    const auto maximumBlockSize = (uint32_t)(rate * 512.0f / 1000.0f);
+    const std::size_t size = speechEngineQueryMemorySize ((int32_t)rate, maximumBlockSize);
     if (size == 0)
         return false;
     void* memory = std::malloc (size);
     if (memory == nullptr)
         return false;
-    if (speechEngineInit (memory, size, (int32_t) rate, maximumBlockSize) != speechEngineOk)
+    if (speechEngineInit (memory, size, (int32_t)rate, maximumBlockSize) != speechEngineOk)
     {
         std::free (memory);
         return false;
@@ -43,14 +46,14 @@ SpeechClassifierBase::Class DialogueDetector::process (const float* samples, int
 {
     if (engineState == nullptr || numSamples < 0)
         return Class::undetermined;
-    switch (speechEngineProcess (engineState, samples, (uint32_t) numSamples))
+    switch (speechEngineProcess (engineState, samples, (uint32_t)numSamples))
     {
-        case speechEngineSpeech:
-            return Class::speech;
-        case speechEngineNoSpeech:
-            return Class::noSpeech;
-        default:
-            return Class::undetermined;
+    case speechEngineSpeech:
+        return Class::speech;
+    case speechEngineNoSpeech:
+        return Class::noSpeech;
+    default:
+        return Class::undetermined;
     }
 }
 
@@ -61,7 +64,10 @@ void DialogueDetector::reset()
         prepare (sampleRate);
 }
 
-float DialogueDetector::getBlockSize() const { return sampleRate * 512.0f / 1000.0f; }
+float DialogueDetector::getBlockSize() const
+{
+    return sampleRate * 512.0f / 1000.0f;
+}
 
 uint32_t DialogueDetector::getLatency() const
 {
@@ -71,8 +77,11 @@ uint32_t DialogueDetector::getLatency() const
     if (latency >= 4294967295.0f)
         return UINT32_MAX;
     // Nearest, ties to even (the default rounding mode).
-    return (uint32_t) std::nearbyint (latency);
+    return (uint32_t)std::nearbyint (latency);
 }
 
-SpeechClassifierBase* createDialogueDetector() { return new DialogueDetector(); }
+SpeechClassifierBase* createDialogueDetector()
+{
+    return new DialogueDetector();
+}
 } // namespace vantor::Metering

@@ -45,15 +45,16 @@ void SpeechClassifier::onPrepare (const ParameterMap& parameterMap)
         throw AlgorithmExceptions::MissingRequiredParameter (this, sampleRate().getName());
     const float rate = any_cast<float> (*rateEntry);
     const CheckResult valid = sampleRate().check (*rateEntry);
-    if (! valid.success())
+    if (!valid.success())
         throw AlgorithmExceptions::InvalidParameterValue (this, sampleRate().getName(), valid.getMessage());
 
     if (classifier == nullptr)
         throw AlgorithmExceptions::CannotPrepare (this, "the classifier factory made no classifier");
     // A classifier that could not be set up would answer every block with nothing: refuse it here.
-    if (! classifier->prepare (rate))
-        throw AlgorithmExceptions::CannotPrepare (this, "the speech classifier could not be prepared for a sample rate of "
-                                                            + toString (rate) + " Hz (speech detection runs at 16000 Hz)");
+    if (!classifier->prepare (rate))
+        throw AlgorithmExceptions::CannotPrepare (
+            this, "the speech classifier could not be prepared for a sample rate of " + toString (rate) +
+                      " Hz (speech detection runs at 16000 Hz)");
 }
 
 void SpeechClassifier::onReset()
@@ -62,7 +63,10 @@ void SpeechClassifier::onReset()
         classifier->reset();
 }
 
-void SpeechClassifier::onRelease() { classifier.reset(); }
+void SpeechClassifier::onRelease()
+{
+    classifier.reset();
+}
 
 Specification<Vector<float>> SpeechClassifier::getMaximumInputSpecification() const
 {
@@ -73,14 +77,16 @@ Specification<Vector<float>> SpeechClassifier::getInputSpecification() const
 {
     if (classifier == nullptr)
         return Specification<Vector<float>>();
-    return Specification<Vector<float>> (NumElementsSpecification ((int) std::trunc (classifier->getBlockSize())));
+    return Specification<Vector<float>> (
+        NumElementsSpecification ((int)std::trunc (classifier->getBlockSize())));
 }
 
-CheckResult SpeechClassifier::canProcess (const Vector<float>& input, const SpeechClassifierBase::Class&) const
+CheckResult SpeechClassifier::canProcess (const Vector<float>& input,
+                                          const SpeechClassifierBase::Class&) const
 {
     try
     {
-        if (! isPrepared())
+        if (!isPrepared())
             return CheckResult (false, "was not prepared");
         CheckResult result (true);
         result.merge ("invalid input", getInputSpecification().check (input));
@@ -106,5 +112,8 @@ void SpeechClassifier::process (const Vector<float>& input, SpeechClassifierBase
     output = classifier->process (input.data(), input.size());
 }
 
-std::uint32_t SpeechClassifier::getLatency() const { return classifier != nullptr ? classifier->getLatency() : 0u; }
+std::uint32_t SpeechClassifier::getLatency() const
+{
+    return classifier != nullptr ? classifier->getLatency() : 0u;
+}
 } // namespace vantor::Metering

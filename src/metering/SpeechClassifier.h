@@ -26,7 +26,8 @@ public:
     Specification<Vector<float>> getMaximumInputSpecification() const override;
     /** Exactly the classifier's block size; unbounded while there is no classifier. */
     Specification<Vector<float>> getInputSpecification() const override;
-    CheckResult canProcess (const Vector<float>& input, const SpeechClassifierBase::Class& output) const override;
+    CheckResult canProcess (const Vector<float>& input,
+                            const SpeechClassifierBase::Class& output) const override;
     /** Answers undetermined while there is no classifier. */
     void process (const Vector<float>& input, SpeechClassifierBase::Class& output) override;
 

@@ -29,5 +29,5 @@ public:
 };
 
 // Makes a new classifier that the caller owns.
-using SpeechClassifierFactory = SpeechClassifierBase* (*) ();
+using SpeechClassifierFactory = SpeechClassifierBase* (*)();
 } // namespace vantor::Metering

@@ -70,20 +70,19 @@ Layout makeLayout (const RateRow& row, uint32_t maximumBlockSize)
     l.zeroCrossingMedian = place (sizeof (zeroCrossingMedianTracker), alignof (zeroCrossingMedianTracker));
     l.zeroCrossingSkew = place (sizeof (zeroCrossingSkewTracker), alignof (zeroCrossingSkewTracker));
     l.resampler = place (sizeof (SpeechEngineResampler), alignof (SpeechEngineResampler));
-    l.ring = place ((std::size_t) row.ringSize * sizeof (float), alignof (float));
-    l.scaledInput = place ((std::size_t) maximumBlockSize * sizeof (float), alignof (float));
-    l.inputFrame = place ((std::size_t) row.inputsPerFrame * sizeof (float), alignof (float));
-    l.frame = place ((std::size_t) speechFrameSize * sizeof (float), alignof (float));
-    l.fifoCapacity = 2 * std::max<int32_t> (row.inputsPerFrame, (int32_t) maximumBlockSize);
-    l.fifo = place (sizeof (SpeechEngineFifo) + (std::size_t) l.fifoCapacity * sizeof (float),
+    l.ring = place ((std::size_t)row.ringSize * sizeof (float), alignof (float));
+    l.scaledInput = place ((std::size_t)maximumBlockSize * sizeof (float), alignof (float));
+    l.inputFrame = place ((std::size_t)row.inputsPerFrame * sizeof (float), alignof (float));
+    l.frame = place ((std::size_t)speechFrameSize * sizeof (float), alignof (float));
+    l.fifoCapacity = 2 * std::max<int32_t> (row.inputsPerFrame, (int32_t)maximumBlockSize);
+    l.fifo = place (sizeof (SpeechEngineFifo) + (std::size_t)l.fifoCapacity * sizeof (float),
                     alignof (SpeechEngineFifo));
     l.total = at;
     return l;
 }
 
 // Starts the lifetime of a T at the offset (all parts are trivial, so this costs nothing).
-template <typename T>
-T* at (void* memory, std::size_t offset)
+template <typename T> T* at (void* memory, std::size_t offset)
 {
     return new (static_cast<char*> (memory) + offset) T;
 }
@@ -166,8 +165,8 @@ std::size_t speechEngineQueryMemorySize (int32_t sampleRate, uint32_t maximumBlo
 int32_t speechEngineInit (void* memory, std::size_t size, int32_t sampleRate, uint32_t maximumBlockSize)
 {
     const std::size_t required = speechEngineQueryMemorySize (sampleRate, maximumBlockSize);
-    if (memory == nullptr || required == 0 || size < required
-        || reinterpret_cast<std::uintptr_t> (memory) % alignof (SpeechEngineState) != 0)
+    if (memory == nullptr || required == 0 || size < required ||
+        reinterpret_cast<std::uintptr_t> (memory) % alignof (SpeechEngineState) != 0)
         return speechEngineInvalidArgument;
 
     const RateRow& row = *findRate (sampleRate);
@@ -235,7 +234,7 @@ int32_t speechEngineProcess (void* memory, const float* samples, uint32_t count)
     // The buffers hold one maximum block; a longer call is taken in pieces rather than overrun them.
     while (count > 0)
     {
-        const int32_t piece = (int32_t) std::min (count, s.maximumBlockSize);
+        const int32_t piece = (int32_t)std::min (count, s.maximumBlockSize);
         for (int32_t i = 0; i < piece; ++i)
             s.scaledInput[i] = samples[i] * 32768.0f;
         s.fifo->append (s.scaledInput, piece);
@@ -245,7 +244,7 @@ int32_t speechEngineProcess (void* memory, const float* samples, uint32_t count)
             runFrame (s, n);
 
         samples += piece;
-        count -= (uint32_t) piece;
+        count -= (uint32_t)piece;
     }
     return s.latestDecision;
 }

@@ -12,14 +12,13 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 
 // Hamming windows with a half-sample offset, so they are symmetric about the frame centre.
-template <int N>
-struct HammingTable
+template <int N> struct HammingTable
 {
     float w[N];
     HammingTable()
     {
         for (int n = 0; n < N; ++n)
-            w[n] = (float) (0.54 - 0.46 * std::cos (twoPi * (n + 0.5) / N));
+            w[n] = (float)(0.54 - 0.46 * std::cos (twoPi * (n + 0.5) / N));
     }
 };
 
@@ -35,8 +34,14 @@ const float* hamming512()
     return table.w;
 }
 
-float naturalLog (float x) { return (float) std::log ((double) x); }
-float squareRoot (float x) { return (float) std::sqrt ((double) x); }
+float naturalLog (float x)
+{
+    return (float)std::log ((double)x);
+}
+float squareRoot (float x)
+{
+    return (float)std::sqrt ((double)x);
+}
 
 // Second FFT of the power spectrum: leaves the (circular) autocorrelation in the real parts.
 void autocorrelate (float* real, float* imaginary, int n)
@@ -59,13 +64,13 @@ struct Stump
 };
 
 const Stump stumps[20] = {
-    {0, 5.694554f, 1.0f, 1.123807f},   {3, 1.44407f, 1.0f, 0.765697f},   {4, 0.844887f, -1.0f, 0.412701f},
-    {0, 5.807882f, 1.0f, 0.42657f},    {6, 0.24544f, -1.0f, 0.458908f},  {5, 0.200922f, -1.0f, 0.32631f},
-    {5, 0.196127f, -1.0f, 0.292287f},  {0, 5.82425f, 1.0f, 0.306604f},   {4, 0.862523f, -1.0f, 0.262362f},
-    {1, -10.885657f, 1.0f, 0.14712f},  {2, 6.042284f, 1.0f, 0.084314f},  {0, 5.820881f, 1.0f, 0.077929f},
-    {5, 0.194203f, -1.0f, 0.046505f},  {2, 5.974709f, 1.0f, 0.101153f},  {0, 5.818805f, 1.0f, 0.023984f},
-    {5, 0.194148f, -1.0f, 0.014321f},  {4, 0.866923f, -1.0f, 0.045337f}, {5, 0.194921f, -1.0f, 0.022334f},
-    {0, 5.820068f, 1.0f, 0.015777f},   {4, 0.868066f, -1.0f, 0.01912f},
+    {0, 5.694554f, 1.0f, 1.123807f},  {3, 1.44407f, 1.0f, 0.765697f},   {4, 0.844887f, -1.0f, 0.412701f},
+    {0, 5.807882f, 1.0f, 0.42657f},   {6, 0.24544f, -1.0f, 0.458908f},  {5, 0.200922f, -1.0f, 0.32631f},
+    {5, 0.196127f, -1.0f, 0.292287f}, {0, 5.82425f, 1.0f, 0.306604f},   {4, 0.862523f, -1.0f, 0.262362f},
+    {1, -10.885657f, 1.0f, 0.14712f}, {2, 6.042284f, 1.0f, 0.084314f},  {0, 5.820881f, 1.0f, 0.077929f},
+    {5, 0.194203f, -1.0f, 0.046505f}, {2, 5.974709f, 1.0f, 0.101153f},  {0, 5.818805f, 1.0f, 0.023984f},
+    {5, 0.194148f, -1.0f, 0.014321f}, {4, 0.866923f, -1.0f, 0.045337f}, {5, 0.194921f, -1.0f, 0.022334f},
+    {0, 5.820068f, 1.0f, 0.015777f},  {4, 0.868066f, -1.0f, 0.01912f},
 };
 } // namespace
 
@@ -77,8 +82,8 @@ int speechFft (float* real, float* imaginary, int n)
     for (int span = n; span >= 4; span /= 2)
     {
         const int half = span / 2;
-        const float stepReal = (float) std::cos (twoPi / span);
-        const float stepImaginary = (float) -std::sin (twoPi / span);
+        const float stepReal = (float)std::cos (twoPi / span);
+        const float stepImaginary = (float)-std::sin (twoPi / span);
         float twiddleReal = 1.0f;
         float twiddleImaginary = 0.0f;
         for (int j = 0; j < half; ++j)
@@ -163,12 +168,15 @@ float speechZeroCrossings (const float* x, int32_t& negativeState)
             ++count;
         }
     }
-    return (float) count;
+    return (float)count;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void spectralFluxTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void spectralFluxTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void spectralFluxTracker::update (const float* frame)
 {
@@ -262,10 +270,10 @@ void spectralSlopeTracker::update (const float* halfFrame)
     for (int k = 0; k < 256; ++k)
     {
         const float power = real[k] * real[k] + imaginary[k] * imaginary[k];
-        const float y = power > 0.0f ? (float) (10.0 * (double) std::log10 (power)) : -120.0f;
+        const float y = power > 0.0f ? (float)(10.0 * (double)std::log10 (power)) : -120.0f;
         sumY += y;
-        sumKY += (float) k * y;
-        sumK += (float) k;
+        sumKY += (float)k * y;
+        sumK += (float)k;
     }
     slopes[position] = (256.0f * sumKY - sumY * sumK) / 357908480.0f;
     position = (position + 1) % 64;
@@ -289,7 +297,10 @@ float spectralSlopeTracker::feature() const
 
 // ---------------------------------------------------------------------------------------------
 
-void energyDipTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void energyDipTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void energyDipTracker::update (const float* subBlock)
 {
@@ -307,12 +318,15 @@ float energyDipTracker::feature() const
     for (int i = 1; i < 128; ++i)
         if (mean > 4.0f * energies[i] && 4.0f * energies[i - 1] > mean)
             ++count;
-    return (float) count;
+    return (float)count;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void zeroCrossingSkewTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void zeroCrossingSkewTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void zeroCrossingSkewTracker::update (const float* subBlock)
 {
@@ -342,7 +356,10 @@ float zeroCrossingSkewTracker::feature() const
 
 // ---------------------------------------------------------------------------------------------
 
-void zeroCrossingMedianTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void zeroCrossingMedianTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void zeroCrossingMedianTracker::update (const float* subBlock)
 {
@@ -364,7 +381,10 @@ float zeroCrossingMedianTracker::feature()
 
 // ---------------------------------------------------------------------------------------------
 
-void variancePeriodicityTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void variancePeriodicityTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void variancePeriodicityTracker::update (const float* subBlock)
 {
@@ -409,7 +429,10 @@ float variancePeriodicityTracker::feature()
 
 // ---------------------------------------------------------------------------------------------
 
-void energyPeriodicityTracker::init() { std::memset (this, 0, sizeof (*this)); }
+void energyPeriodicityTracker::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 void energyPeriodicityTracker::update (const float* subBlock)
 {
@@ -448,7 +471,10 @@ float energyPeriodicityTracker::feature()
 
 // ---------------------------------------------------------------------------------------------
 
-void stumpClassifier::init() { std::memset (this, 0, sizeof (*this)); }
+void stumpClassifier::init()
+{
+    std::memset (this, 0, sizeof (*this));
+}
 
 float stumpClassifier::score (const float* features)
 {

@@ -58,8 +58,9 @@ TEST (DialogueDetector, FactoryMakesUnpreparedDetector)
 TEST (DialogueDetector, RefusesRatesOtherThanSixteenKilohertz)
 {
     const std::vector<float> block (24576, 0.1f);
-    for (float rate : {32000.0f, 44100.0f, 48000.0f, 8000.0f, 15999.0f, 0.0f, -16000.0f,
-                       std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f})
+    for (float rate :
+         {32000.0f, 44100.0f, 48000.0f, 8000.0f, 15999.0f, 0.0f, -16000.0f,
+          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f})
     {
         DialogueDetector d;
         ASSERT_TRUE (d.prepare (16000.0f));

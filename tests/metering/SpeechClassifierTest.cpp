@@ -66,10 +66,13 @@ std::pair<double, std::size_t> speechShare (const std::vector<Class>& classes)
         decided += c != Class::undetermined ? 1 : 0;
         speech += c == Class::speech ? 1 : 0;
     }
-    return {decided ? (double) speech / (double) decided : 0.0, decided};
+    return {decided ? (double)speech / (double)decided : 0.0, decided};
 }
 
-std::string percent (double share) { return std::to_string ((int) std::lround (share * 100.0)) + "%"; }
+std::string percent (double share)
+{
+    return std::to_string ((int)std::lround (share * 100.0)) + "%";
+}
 } // namespace
 
 TEST (SpeechClassifier, NamesAndDeclarations)
@@ -104,7 +107,8 @@ TEST (SpeechClassifier, FirstThreeBlocksUndeterminedAlsoAfterReset)
         const std::vector<Class> classes = classify (c, tone);
         ASSERT_EQ (classes.size(), 5u);
         for (std::size_t i = 0; i < classes.size(); ++i)
-            EXPECT_EQ (classes[i], i < 3 ? Class::undetermined : Class::noSpeech) << "round " << round << " block " << i;
+            EXPECT_EQ (classes[i], i < 3 ? Class::undetermined : Class::noSpeech)
+                << "round " << round << " block " << i;
         c.reset();
     }
 }
@@ -153,7 +157,8 @@ TEST (SpeechClassifier, ParameterFailures)
         }
         catch (const AlgorithmExceptions::Error& e)
         {
-            EXPECT_NE (std::string (e.what()).find (k.expected), std::string::npos) << k.name << ": " << e.what();
+            EXPECT_NE (std::string (e.what()).find (k.expected), std::string::npos)
+                << k.name << ": " << e.what();
         }
         EXPECT_FALSE (c.isPrepared()) << k.name;
     }
@@ -165,7 +170,8 @@ TEST (SpeechClassifier, ParameterFailures)
     EXPECT_THROW (c.prepare (wrongType, true), bad_any_cast);
 
     ParameterMap emptyFactory = classifierParameters();
-    emptyFactory.set (SpeechClassifier::classifierFactory(), static_cast<Metering::SpeechClassifierFactory> (nullptr));
+    emptyFactory.set (SpeechClassifier::classifierFactory(),
+                      static_cast<Metering::SpeechClassifierFactory> (nullptr));
     EXPECT_THROW (c.prepare (emptyFactory, true), AlgorithmExceptions::InvalidParameterValue);
     EXPECT_FALSE (c.isPrepared());
 }
@@ -184,12 +190,13 @@ TEST (SpeechClassifier, FailedClassifierPrepareIsNotIgnored)
         {
             const std::string text = e.what();
             EXPECT_NE (text.find ("Cannot prepare instance"), std::string::npos) << text;
-            EXPECT_NE (text.find ("could not be prepared for a sample rate of " + toString (rate) + " Hz"), std::string::npos)
+            EXPECT_NE (text.find ("could not be prepared for a sample rate of " + toString (rate) + " Hz"),
+                       std::string::npos)
                 << text;
         }
         EXPECT_FALSE (c.isPrepared());
         std::vector<float> samples (22579, 0.5f);
-        Vector<float> block (samples.data(), (int32_t) samples.size(), false);
+        Vector<float> block (samples.data(), (int32_t)samples.size(), false);
         Class out = Class::speech;
         EXPECT_FALSE (c.canProcess (block, out).success());
         EXPECT_THROW (c.processChecked (block, out), AlgorithmExceptions::CannotProcess);
@@ -238,9 +245,10 @@ TEST (SpeechClassifier, SpeechAndNonSpeechMaterial)
 {
     SpeechClassifier c ("");
     c.prepare (classifierParameters(), true);
-    const auto [speechRate, speechBlocks] = speechShare (classify (c, speechsignals::spokenSentences (16000)));
-    std::cout << "[ rate     ] speech blocks on spoken sentences: " << percent (speechRate) << " of " << speechBlocks
-              << std::endl;
+    const auto [speechRate, speechBlocks] =
+        speechShare (classify (c, speechsignals::spokenSentences (16000)));
+    std::cout << "[ rate     ] speech blocks on spoken sentences: " << percent (speechRate) << " of "
+              << speechBlocks << std::endl;
     RecordProperty ("speechShareOnSpeech", percent (speechRate));
     EXPECT_GT (speechRate, 0.5) << "speech blocks on spoken sentences: " << percent (speechRate);
 
@@ -248,8 +256,8 @@ TEST (SpeechClassifier, SpeechAndNonSpeechMaterial)
     {
         c.reset();
         const auto [rate, blocks] = speechShare (classify (c, signal.samples));
-        std::cout << "[ rate     ] speech blocks on " << signal.name << ": " << percent (rate) << " of " << blocks
-                  << std::endl;
+        std::cout << "[ rate     ] speech blocks on " << signal.name << ": " << percent (rate) << " of "
+                  << blocks << std::endl;
         RecordProperty ("speechShareOn " + signal.name, percent (rate));
         EXPECT_LT (rate, 0.5) << "speech blocks on " << signal.name << ": " << percent (rate);
     }
@@ -259,7 +267,7 @@ TEST (SpeechClassifier, OnePerChannelBehindTheMultiMonoWrapper)
 {
     // Speech on the left, music on the right, as the dialogue measurement classifies its front channels.
     const std::vector<float> speech = speechsignals::spokenSentences (16000);
-    const std::vector<float> music = speechsignals::chordSequence (16000, (double) speech.size() / 16000.0);
+    const std::vector<float> music = speechsignals::chordSequence (16000, (double)speech.size() / 16000.0);
     const MultiChannelLayout& stereo = MultiChannelLayout::getGenericLayout (2);
 
     MultiMonoAlgorithmWrapper<Vector<float>, Class> wrapper ("classifiers");
@@ -274,8 +282,8 @@ TEST (SpeechClassifier, OnePerChannelBehindTheMultiMonoWrapper)
     std::size_t decided = 0, leftSpeech = 0, rightSpeech = 0;
     for (std::size_t at = 0; at + 8192 <= speech.size(); at += 8192)
     {
-        std::copy (speech.begin() + (long) at, speech.begin() + (long) at + 8192, block.getChannelData (0));
-        std::copy (music.begin() + (long) at, music.begin() + (long) at + 8192, block.getChannelData (1));
+        std::copy (speech.begin() + (long)at, speech.begin() + (long)at + 8192, block.getChannelData (0));
+        std::copy (music.begin() + (long)at, music.begin() + (long)at + 8192, block.getChannelData (1));
         wrapper.processChecked (block, classes);
         if (classes[0] == Class::undetermined)
             continue;
@@ -284,8 +292,9 @@ TEST (SpeechClassifier, OnePerChannelBehindTheMultiMonoWrapper)
         rightSpeech += classes[1] == Class::speech ? 1 : 0;
     }
     ASSERT_GT (decided, 20u);
-    std::cout << "[ rate     ] speech blocks, left (spoken) " << percent ((double) leftSpeech / decided) << ", right (chords) "
-              << percent ((double) rightSpeech / decided) << " of " << decided << std::endl;
+    std::cout << "[ rate     ] speech blocks, left (spoken) " << percent ((double)leftSpeech / decided)
+              << ", right (chords) " << percent ((double)rightSpeech / decided) << " of " << decided
+              << std::endl;
     EXPECT_GT (leftSpeech * 2, decided);
     EXPECT_LT (rightSpeech * 2, decided);
 }

@@ -32,7 +32,10 @@ struct Engine
         if (speechEngineInit (memory.get(), size, 16000, maximumBlockSize) != speechEngineOk)
             throw std::runtime_error ("engine did not initialise");
     }
-    int32_t process (const float* samples, uint32_t count) { return speechEngineProcess (memory.get(), samples, count); }
+    int32_t process (const float* samples, uint32_t count)
+    {
+        return speechEngineProcess (memory.get(), samples, count);
+    }
     const SpeechEngineState& state() const { return *static_cast<const SpeechEngineState*> (memory.get()); }
 };
 
@@ -55,10 +58,13 @@ double speechShare (const std::vector<int32_t>& d)
     std::size_t speech = 0;
     for (int32_t v : d)
         speech += v == speechEngineSpeech ? 1 : 0;
-    return d.empty() ? 0.0 : (double) speech / (double) d.size();
+    return d.empty() ? 0.0 : (double)speech / (double)d.size();
 }
 
-std::string percent (double share) { return std::to_string ((int) std::lround (share * 100.0)) + "%"; }
+std::string percent (double share)
+{
+    return std::to_string ((int)std::lround (share * 100.0)) + "%";
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -100,8 +106,8 @@ TEST (SpeechEngineFft, MatchesDirectTransform)
         for (int i = 0; i < n; ++i)
         {
             s = s * 1664525u + 1013904223u;
-            re[i] = (float) ((s >> 8) % 2001) / 1000.0f - 1.0f;
-            im[i] = (float) ((s >> 4) % 1001) / 1000.0f - 0.5f;
+            re[i] = (float)((s >> 8) % 2001) / 1000.0f - 1.0f;
+            im[i] = (float)((s >> 4) % 1001) / 1000.0f - 0.5f;
             x[i] = {re[i], im[i]};
         }
         ASSERT_EQ (speechFft (re.data(), im.data(), n), 0);
@@ -109,9 +115,9 @@ TEST (SpeechEngineFft, MatchesDirectTransform)
         {
             std::complex<double> sum = 0;
             for (int i = 0; i < n; ++i)
-                sum += x[i] * std::polar (1.0, -2.0 * M_PI * (double) k * i / n);
-            ASSERT_NEAR (re[k], sum.real(), 1e-3 * std::sqrt ((double) n)) << "n " << n << " bin " << k;
-            ASSERT_NEAR (im[k], sum.imag(), 1e-3 * std::sqrt ((double) n)) << "n " << n << " bin " << k;
+                sum += x[i] * std::polar (1.0, -2.0 * M_PI * (double)k * i / n);
+            ASSERT_NEAR (re[k], sum.real(), 1e-3 * std::sqrt ((double)n)) << "n " << n << " bin " << k;
+            ASSERT_NEAR (im[k], sum.imag(), 1e-3 * std::sqrt ((double)n)) << "n " << n << " bin " << k;
         }
     }
 }
@@ -179,7 +185,8 @@ TEST (SpeechEngineTrackers, FluxIgnoresLowestAndHighestBins)
     // test tones sit well inside the ignored edges.
     std::vector<float> silent (1024, 0.0f), tones (1024);
     for (int n = 0; n < 1024; ++n)
-        tones[n] = (float) (1000.0 * std::cos (2.0 * M_PI * 2.0 * n / 1024.0) + 1000.0 * std::cos (2.0 * M_PI * 505.0 * n / 1024.0));
+        tones[n] = (float)(1000.0 * std::cos (2.0 * M_PI * 2.0 * n / 1024.0) +
+                           1000.0 * std::cos (2.0 * M_PI * 505.0 * n / 1024.0));
     t.update (silent.data());
     t.update (tones.data());
     t.update (silent.data());
@@ -190,7 +197,7 @@ TEST (SpeechEngineTrackers, FluxIgnoresLowestAndHighestBins)
 
     // A tone in the middle of the band does count.
     for (int n = 0; n < 1024; ++n)
-        tones[n] = (float) (1000.0 * std::cos (2.0 * M_PI * 100.0 * n / 1024.0));
+        tones[n] = (float)(1000.0 * std::cos (2.0 * M_PI * 100.0 * n / 1024.0));
     t.update (tones.data());
     EXPECT_GT (t.flux[3], 1.0f);
 }
@@ -221,7 +228,8 @@ TEST (SpeechEngine, RefusesEveryRateButSixteenKilohertz)
         EXPECT_EQ (speechEngineQueryMemorySize (rate, 8192), 0u) << rate;
         std::vector<char> block (speechEngineQueryMemorySize (16000, 8192) + 64, 'x');
         void* aligned = block.data() + (8 - reinterpret_cast<std::uintptr_t> (block.data()) % 8) % 8;
-        EXPECT_EQ (speechEngineInit (aligned, block.size() - 8, rate, 8192), speechEngineInvalidArgument) << rate;
+        EXPECT_EQ (speechEngineInit (aligned, block.size() - 8, rate, 8192), speechEngineInvalidArgument)
+            << rate;
         EXPECT_EQ (static_cast<char*> (aligned)[0], 'x') << "a refused initialisation leaves the block alone";
     }
 }
@@ -241,9 +249,11 @@ TEST (SpeechEngine, SizeGrowsByInputBufferThenAlsoByQueue)
 {
     // Below one frame only the scaled-input buffer grows; beyond it the queue grows too.
     for (uint32_t m : {1u, 512u, 1023u})
-        EXPECT_EQ (speechEngineQueryMemorySize (16000, m + 1) - speechEngineQueryMemorySize (16000, m), 4u) << m;
+        EXPECT_EQ (speechEngineQueryMemorySize (16000, m + 1) - speechEngineQueryMemorySize (16000, m), 4u)
+            << m;
     for (uint32_t m : {1024u, 4096u, 8192u})
-        EXPECT_EQ (speechEngineQueryMemorySize (16000, m + 1) - speechEngineQueryMemorySize (16000, m), 12u) << m;
+        EXPECT_EQ (speechEngineQueryMemorySize (16000, m + 1) - speechEngineQueryMemorySize (16000, m), 12u)
+            << m;
 }
 
 TEST (SpeechEngine, InitialisedState)
@@ -273,11 +283,12 @@ TEST (SpeechEngine, FirstDecisionAfterFourBlocksThenOneAtEveryBlockEnd)
     for (std::size_t call = 1; call * 8192 <= signal.size(); ++call)
     {
         const int32_t d = blocks.process (signal.data() + (call - 1) * 8192, 8192);
-        EXPECT_EQ (blocks.state().frameCounter, call < 4 ? -24 + 8 * (int) call : 0) << call;
+        EXPECT_EQ (blocks.state().frameCounter, call < 4 ? -24 + 8 * (int)call : 0) << call;
         if (call < 4)
             EXPECT_EQ (d, -1) << call;
         else
-            EXPECT_EQ (d, afterFrame[call * 8 - 1]) << "call " << call << " carries its last frame's decision";
+            EXPECT_EQ (d, afterFrame[call * 8 - 1])
+                << "call " << call << " carries its last frame's decision";
     }
 }
 
@@ -293,9 +304,9 @@ TEST (SpeechEngine, ShortCallsWaitForAFullFrame)
         at += piece;
         EXPECT_EQ (pieces.state().frameCounter, before + (at / 1024 - (at - piece) / 1024)) << at;
     }
-    whole.process (signal.data(), (uint32_t) at);
+    whole.process (signal.data(), (uint32_t)at);
     EXPECT_EQ (pieces.state().frameCounter, whole.state().frameCounter);
-    EXPECT_EQ (pieces.state().fifo->filled(), (int32_t) (at % 1024));
+    EXPECT_EQ (pieces.state().fifo->filled(), (int32_t)(at % 1024));
     EXPECT_EQ (pieces.state().spectralFlux->flux[2], whole.state().spectralFlux->flux[2]);
 }
 
@@ -338,8 +349,8 @@ TEST (SpeechEngineMaterial, SpokenSentencesAreMostlySpeech)
     ASSERT_GT (speech.size(), 16000u * 20u);
     const std::vector<int32_t> d = decisions (speech);
     const double share = speechShare (d);
-    std::cout << "[ rate     ] speech decisions on spoken sentences: " << percent (share) << " of " << d.size()
-              << std::endl;
+    std::cout << "[ rate     ] speech decisions on spoken sentences: " << percent (share) << " of "
+              << d.size() << std::endl;
     RecordProperty ("speechShareOnSpeech", percent (share));
     EXPECT_GT (share, 0.5) << "speech decisions on spoken sentences: " << percent (share);
 }

@@ -67,10 +67,10 @@ std::vector<float> makeSentences (double sampleRate)
         const fs::path spoken = folder / ("spoken" + std::to_string (index) + ".wav");
         const fs::path resampled = folder / ("resampled" + std::to_string (index) + ".wav");
         ++index;
-        run ("espeak-ng -v " + quoted (p.voice) + " -s " + std::to_string (p.wordsPerMinute) + " -w "
-             + quoted (spoken.string()) + " " + quoted (p.text) + " >/dev/null 2>&1");
-        run ("sox " + quoted (spoken.string()) + " -r " + std::to_string ((int) sampleRate) + " -b 32 -e floating-point "
-             + quoted (resampled.string()) + " >/dev/null 2>&1");
+        run ("espeak-ng -v " + quoted (p.voice) + " -s " + std::to_string (p.wordsPerMinute) + " -w " +
+             quoted (spoken.string()) + " " + quoted (p.text) + " >/dev/null 2>&1");
+        run ("sox " + quoted (spoken.string()) + " -r " + std::to_string ((int)sampleRate) +
+             " -b 32 -e floating-point " + quoted (resampled.string()) + " >/dev/null 2>&1");
         const testaudio::Buffer b = testaudio::readWav (resampled.string());
         all.insert (all.end(), b.samples.at (0).begin(), b.samples.at (0).end());
     }
@@ -87,7 +87,7 @@ struct Random
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        return (double) state / 2147483648.0 - 1.0;
+        return (double)state / 2147483648.0 - 1.0;
     }
 };
 
@@ -98,13 +98,16 @@ std::vector<float> mixed (std::vector<float> a, const std::vector<float>& b)
     return a;
 }
 
-std::size_t length (double sampleRate, double seconds) { return (std::size_t) std::llround (sampleRate * seconds); }
+std::size_t length (double sampleRate, double seconds)
+{
+    return (std::size_t)std::llround (sampleRate * seconds);
+}
 } // namespace
 
 std::vector<float> spokenSentences (double sampleRate)
 {
     static std::map<int, std::vector<float>> cache;
-    auto& entry = cache[(int) sampleRate];
+    auto& entry = cache[(int)sampleRate];
     if (entry.empty())
         entry = makeSentences (sampleRate);
     return entry;
@@ -114,7 +117,7 @@ std::vector<float> sineTone (double sampleRate, double frequency, double seconds
 {
     std::vector<float> out (length (sampleRate, seconds));
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = (float) (0.25 * std::sin (2.0 * pi * frequency * (double) i / sampleRate));
+        out[i] = (float)(0.25 * std::sin (2.0 * pi * frequency * (double)i / sampleRate));
     return out;
 }
 
@@ -123,7 +126,7 @@ std::vector<float> whiteNoise (double sampleRate, double seconds, unsigned seed)
     Random r{seed};
     std::vector<float> out (length (sampleRate, seconds));
     for (float& v : out)
-        v = (float) (0.2 * r.next());
+        v = (float)(0.2 * r.next());
     return out;
 }
 
@@ -139,7 +142,7 @@ std::vector<float> pinkNoise (double sampleRate, double seconds, unsigned seed)
         b0 = 0.99765 * b0 + white * 0.0990460;
         b1 = 0.96300 * b1 + white * 0.2965164;
         b2 = 0.57000 * b2 + white * 1.0526913;
-        v = (float) (0.08 * (b0 + b1 + b2 + white * 0.1848));
+        v = (float)(0.08 * (b0 + b1 + b2 + white * 0.1848));
     }
     return out;
 }
@@ -151,10 +154,11 @@ std::vector<float> chordSequence (double sampleRate, double seconds)
     std::vector<float> out (length (sampleRate, seconds));
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const double t = (double) i / sampleRate;
-        const int chord = (int) t % 4;
+        const double t = (double)i / sampleRate;
+        const int chord = (int)t % 4;
         const double sinceChange = t - std::floor (t);
-        const double envelope = std::min (1.0, sinceChange / 0.02) * (0.6 + 0.4 * std::exp (-3.0 * sinceChange));
+        const double envelope =
+            std::min (1.0, sinceChange / 0.02) * (0.6 + 0.4 * std::exp (-3.0 * sinceChange));
         double sum = 0.0;
         for (int note = 0; note < 4; ++note)
         {
@@ -162,7 +166,7 @@ std::vector<float> chordSequence (double sampleRate, double seconds)
             for (int h = 1; h <= 6; ++h)
                 sum += std::sin (2.0 * pi * f * h * t) / (h * h);
         }
-        out[i] = (float) (0.08 * envelope * sum);
+        out[i] = (float)(0.08 * envelope * sum);
     }
     return out;
 }
@@ -174,11 +178,11 @@ std::vector<float> drumPattern (double sampleRate, double seconds)
     const double beat = 0.5;
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const double t = (double) i / sampleRate;
+        const double t = (double)i / sampleRate;
         const double inBar = std::fmod (t, 4 * beat);
         const double sinceBeat = std::fmod (t, beat);
         const double sinceEighth = std::fmod (t, beat / 2);
-        const int beatIndex = (int) (inBar / beat);
+        const int beatIndex = (int)(inBar / beat);
         double v = 0.0;
         if (beatIndex == 0 || beatIndex == 2) // kick: a falling low sine
         {
@@ -186,9 +190,10 @@ std::vector<float> drumPattern (double sampleRate, double seconds)
             v += 0.7 * std::exp (-sinceBeat * 12.0) * std::sin (2.0 * pi * f * sinceBeat);
         }
         else // snare: a noise burst over a short tone
-            v += std::exp (-sinceBeat * 25.0) * (0.4 * r.next() + 0.2 * std::sin (2.0 * pi * 190.0 * sinceBeat));
+            v += std::exp (-sinceBeat * 25.0) *
+                 (0.4 * r.next() + 0.2 * std::sin (2.0 * pi * 190.0 * sinceBeat));
         v += 0.12 * std::exp (-sinceEighth * 80.0) * r.next(); // hi-hat
-        out[i] = (float) (0.5 * v);
+        out[i] = (float)(0.5 * v);
     }
     return out;
 }
