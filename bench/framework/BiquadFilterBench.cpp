@@ -24,7 +24,8 @@ void stereoBiquad (benchmark::State& state)
     for (vantor::BiquadFilter* f : {&left, &right})
     {
         f->prepare (vantor::ParameterMap(), true);
-        f->setParameter ("coefficients", vantor::ReferenceWrapper<const vantor::Filter::Coefficients> (shelf));
+        f->setParameter ("coefficients",
+                         vantor::ReferenceWrapper<const vantor::Filter::Coefficients> (shelf));
     }
     for (auto _ : state)
     {
@@ -34,8 +35,8 @@ void stereoBiquad (benchmark::State& state)
         benchmark::DoNotOptimize (outR.getData());
     }
     state.SetItemsProcessed (state.iterations() * blockSize * 2);
-    state.counters["xRealtime"] =
-        benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / 48000.0, benchmark::Counter::kIsRate);
+    state.counters["xRealtime"] = benchmark::Counter (
+        static_cast<double> (state.iterations()) * blockSize / 48000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK (stereoBiquad)->Arg (64)->Arg (480)->Arg (4800);
 } // namespace

@@ -15,63 +15,64 @@ namespace
 {
 struct Buffers
 {
-    explicit Buffers(const VL::OperationTable& ops, std::int32_t n) : ops(ops), a(ops.allocFloats(n)), b(ops.allocFloats(n))
+    explicit Buffers (const VL::OperationTable& ops, std::int32_t n)
+        : ops (ops), a (ops.allocFloats (n)), b (ops.allocFloats (n))
     {
-        std::mt19937 rng(42);
-        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        std::mt19937 rng (42);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
         for (std::int32_t i = 0; i < n; ++i)
         {
-            a[i] = dist(rng);
-            b[i] = dist(rng);
+            a[i] = dist (rng);
+            b[i] = dist (rng);
         }
     }
     ~Buffers()
     {
-        ops.freeFloats(&a);
-        ops.freeFloats(&b);
+        ops.freeFloats (&a);
+        ops.freeFloats (&b);
     }
     const VL::OperationTable& ops;
     float* a;
     float* b;
 };
 
-void dotProduct(benchmark::State& state, std::int32_t level)
+void dotProduct (benchmark::State& state, std::int32_t level)
 {
-    if (!VL::isLevelSupported(level))
+    if (!VL::isLevelSupported (level))
     {
-        state.SkipWithError("level not supported by this processor");
+        state.SkipWithError ("level not supported by this processor");
         return;
     }
-    const auto& ops = VL::getOperations(level);
-    const auto n = static_cast<std::int32_t>(state.range(0));
-    Buffers buffers(ops, n);
+    const auto& ops = VL::getOperations (level);
+    const auto n = static_cast<std::int32_t> (state.range (0));
+    Buffers buffers (ops, n);
     float result = 0.0f;
     for (auto _ : state)
     {
-        ops.dotProduct(buffers.a, buffers.b, &result, n);
-        benchmark::DoNotOptimize(result);
+        ops.dotProduct (buffers.a, buffers.b, &result, n);
+        benchmark::DoNotOptimize (result);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed (state.iterations() * n);
 }
 
-void add(benchmark::State& state, std::int32_t level)
+void add (benchmark::State& state, std::int32_t level)
 {
-    if (!VL::isLevelSupported(level))
+    if (!VL::isLevelSupported (level))
     {
-        state.SkipWithError("level not supported by this processor");
+        state.SkipWithError ("level not supported by this processor");
         return;
     }
-    const auto& ops = VL::getOperations(level);
-    const auto n = static_cast<std::int32_t>(state.range(0));
-    Buffers buffers(ops, n);
+    const auto& ops = VL::getOperations (level);
+    const auto n = static_cast<std::int32_t> (state.range (0));
+    Buffers buffers (ops, n);
     for (auto _ : state)
     {
-        ops.add(buffers.a, buffers.b, n);
-        benchmark::DoNotOptimize(buffers.a);
+        ops.add (buffers.a, buffers.b, n);
+        benchmark::DoNotOptimize (buffers.a);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed (state.iterations() * n);
 }
 
 const struct
@@ -88,10 +89,14 @@ int registerAll()
 {
     for (const auto& l : levels)
     {
-        benchmark::RegisterBenchmark((std::string("dotProduct/") + l.name).c_str(), dotProduct, l.level)
-            ->Arg(24)->Arg(1024)->Arg(4800);
-        benchmark::RegisterBenchmark((std::string("add/") + l.name).c_str(), add, l.level)
-            ->Arg(24)->Arg(1024)->Arg(4800);
+        benchmark::RegisterBenchmark ((std::string ("dotProduct/") + l.name).c_str(), dotProduct, l.level)
+            ->Arg (24)
+            ->Arg (1024)
+            ->Arg (4800);
+        benchmark::RegisterBenchmark ((std::string ("add/") + l.name).c_str(), add, l.level)
+            ->Arg (24)
+            ->Arg (1024)
+            ->Arg (4800);
     }
     return 0;
 }

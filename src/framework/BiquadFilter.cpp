@@ -18,7 +18,7 @@ std::int32_t nextRandom15() noexcept
     std::uint32_t next = 0;
     do
         next = current * 214013u + 2531011u;
-    while (! randomState.compare_exchange_weak (current, next, std::memory_order_relaxed));
+    while (!randomState.compare_exchange_weak (current, next, std::memory_order_relaxed));
     return static_cast<std::int32_t> ((next >> 16) & 0x7fffu);
 }
 
@@ -101,7 +101,7 @@ CheckResultAndFlag BiquadFilter::checkParameterChange (const std::string& name, 
 CheckResultAndFlag BiquadFilter::changeCoefficients (const any& value)
 {
     const auto* reference = any_cast<ReferenceWrapper<const Filter::Coefficients>> (&value);
-    if (reference == nullptr || ! reference->isSet())
+    if (reference == nullptr || !reference->isSet())
         return CheckResultAndFlag (reference == nullptr ? coefficients().check (value)
                                                         : CheckResult (false, "coefficients are not set"));
     const Filter::Coefficients& set = reference->get();
@@ -113,7 +113,7 @@ CheckResultAndFlag BiquadFilter::changeCoefficients (const any& value)
         result.addError (feedbackSizeMessage);
     else if (set.feedBack[0] == 0.0f)
         result.addError (firstFeedbackMessage);
-    if (! result.hasMessages())
+    if (!result.hasMessages())
     {
         const float a0 = set.feedBack[0];
         float ff[3] = {0.0f, 0.0f, 0.0f};
@@ -134,7 +134,7 @@ CheckResultAndFlag BiquadFilter::changeCoefficients (const any& value)
 CheckResultAndFlag BiquadFilter::changeDelayContent (const any& value)
 {
     const auto* reference = any_cast<ReferenceWrapper<const Vector<float>>> (&value);
-    if (reference == nullptr || ! reference->isSet())
+    if (reference == nullptr || !reference->isSet())
         return CheckResultAndFlag (reference == nullptr ? delayContent().check (value)
                                                         : CheckResult (false, "delay content is not set"));
     const Vector<float>& content = reference->get();

@@ -25,7 +25,7 @@ std::int32_t BlockIndexConverter::toBlockIndex (double timeInSamples, double& re
 {
     const double index = std::floor ((timeInSamples - startTimeInSamples) / hopSizeInSamples);
     // Written so that infinities and NaN fail the test too.
-    if (! (index >= -2147483648.0 && index <= 2147483647.0))
+    if (!(index >= -2147483648.0 && index <= 2147483647.0))
         throw std::invalid_argument ("timeInSamples causes block index overflow");
     remainderInSamples = (timeInSamples - startTimeInSamples) - index * hopSizeInSamples;
     return static_cast<std::int32_t> (index);
@@ -38,7 +38,8 @@ double BlockIndexConverter::toTimeInSamples (std::int32_t blockIndex) const noex
 
 double BlockIndexConverter::toTimeInSeconds (std::int32_t blockIndex) const noexcept
 {
-    return (static_cast<double> (blockIndex) * hopSizeInSamples + startTimeInSamples) / static_cast<double> (sampleRate);
+    return (static_cast<double> (blockIndex) * hopSizeInSamples + startTimeInSamples) /
+           static_cast<double> (sampleRate);
 }
 
 } // namespace Metering

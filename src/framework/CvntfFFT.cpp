@@ -51,8 +51,8 @@ void CvntfFFT_If::buildWindow (std::int32_t windowType)
         break;
     case blackman:
         for (std::int32_t i = 0; i < n; ++i)
-            window[i] = 0.42f - 0.5f * std::cos (twoPi * static_cast<float> (i) / nMinusOne)
-                        + 0.08f * std::cos (twoPi * static_cast<float> (2 * i) / nMinusOne);
+            window[i] = 0.42f - 0.5f * std::cos (twoPi * static_cast<float> (i) / nMinusOne) +
+                        0.08f * std::cos (twoPi * static_cast<float> (2 * i) / nMinusOne);
         break;
     case triangle:
     case squaredTriangle:
@@ -93,11 +93,13 @@ void CvntfFFTGen::initInstance()
     const std::int32_t n = transformLength;
     window = VectorLib::allocFloats (blockLength);
     const auto tableEntries = static_cast<std::uint64_t> (std::sqrt (static_cast<double> (n / 2))) + 2;
-    bitReversalTable = static_cast<std::int32_t*> (VectorLib::allocate (tableEntries * sizeof (std::int32_t), 8));
+    bitReversalTable =
+        static_cast<std::int32_t*> (VectorLib::allocate (tableEntries * sizeof (std::int32_t), 8));
     bitReversalTable[0] = 0;
     cosSinTable = static_cast<float*> (
         VectorLib::allocate ((static_cast<std::uint64_t> (n) * 5 / 4 + 1) * sizeof (float), 8));
-    workBuffer = static_cast<float*> (VectorLib::allocate (static_cast<std::uint64_t> (n) * sizeof (float), 8));
+    workBuffer =
+        static_cast<float*> (VectorLib::allocate (static_cast<std::uint64_t> (n) * sizeof (float), 8));
     buildWindow (windowType);
 }
 
@@ -254,10 +256,11 @@ std::int32_t createFftOf (CvntfFFT_If** fft, std::int32_t blockLength, std::int3
     if (fft == nullptr)
         return CvntfFFT_If::statusInvalidArgument;
     *fft = nullptr;
-    if (zeroFillFactor <= 0 || blockLength <= 0 || blockLength % 4 != 0 || ! isPowerOfTwo (zeroFillFactor)
-        || ! isPowerOfTwo (blockLength))
+    if (zeroFillFactor <= 0 || blockLength <= 0 || blockLength % 4 != 0 || !isPowerOfTwo (zeroFillFactor) ||
+        !isPowerOfTwo (blockLength))
         return CvntfFFT_If::statusInvalidArgument;
-    if (blockLength > std::numeric_limits<std::int32_t>::max() / zeroFillFactor || windowType < 0 || windowType > 7)
+    if (blockLength > std::numeric_limits<std::int32_t>::max() / zeroFillFactor || windowType < 0 ||
+        windowType > 7)
         return CvntfFFT_If::statusInvalidArgument;
 
     void* memory = allocate (sizeof (FftClass), 8);
@@ -276,8 +279,7 @@ std::int32_t createFftOf (CvntfFFT_If** fft, std::int32_t blockLength, std::int3
     return CvntfFFT_If::statusOk;
 }
 
-template <class FftClass>
-std::int32_t destroyFftOf (CvntfFFT_If** fft)
+template <class FftClass> std::int32_t destroyFftOf (CvntfFFT_If** fft)
 {
     if (fft == nullptr || *fft == nullptr || typeid (**fft) != typeid (FftClass))
         return CvntfFFT_If::statusInvalidArgument;
@@ -293,27 +295,42 @@ std::int32_t createFftGen (CvntfFFT_If** fft, std::int32_t b, std::int32_t f, st
 {
     return createFftOf<CvntfFFTGen> (fft, b, f, w);
 }
-std::int32_t destroyFftGen (CvntfFFT_If** fft) { return destroyFftOf<CvntfFFTGen> (fft); }
+std::int32_t destroyFftGen (CvntfFFT_If** fft)
+{
+    return destroyFftOf<CvntfFFTGen> (fft);
+}
 std::int32_t createFftSSE2 (CvntfFFT_If** fft, std::int32_t b, std::int32_t f, std::int32_t w)
 {
     return createFftOf<CvntfFFTSSE2> (fft, b, f, w);
 }
-std::int32_t destroyFftSSE2 (CvntfFFT_If** fft) { return destroyFftOf<CvntfFFTSSE2> (fft); }
+std::int32_t destroyFftSSE2 (CvntfFFT_If** fft)
+{
+    return destroyFftOf<CvntfFFTSSE2> (fft);
+}
 std::int32_t createFftSSE3 (CvntfFFT_If** fft, std::int32_t b, std::int32_t f, std::int32_t w)
 {
     return createFftOf<CvntfFFTSSE3> (fft, b, f, w);
 }
-std::int32_t destroyFftSSE3 (CvntfFFT_If** fft) { return destroyFftOf<CvntfFFTSSE3> (fft); }
+std::int32_t destroyFftSSE3 (CvntfFFT_If** fft)
+{
+    return destroyFftOf<CvntfFFTSSE3> (fft);
+}
 std::int32_t createFftSSE4 (CvntfFFT_If** fft, std::int32_t b, std::int32_t f, std::int32_t w)
 {
     return createFftOf<CvntfFFTSSE4> (fft, b, f, w);
 }
-std::int32_t destroyFftSSE4 (CvntfFFT_If** fft) { return destroyFftOf<CvntfFFTSSE4> (fft); }
+std::int32_t destroyFftSSE4 (CvntfFFT_If** fft)
+{
+    return destroyFftOf<CvntfFFTSSE4> (fft);
+}
 std::int32_t createFftAVX (CvntfFFT_If** fft, std::int32_t b, std::int32_t f, std::int32_t w)
 {
     return createFftOf<CvntfFFTAVX> (fft, b, f, w);
 }
-std::int32_t destroyFftAVX (CvntfFFT_If** fft) { return destroyFftOf<CvntfFFTAVX> (fft); }
+std::int32_t destroyFftAVX (CvntfFFT_If** fft)
+{
+    return destroyFftOf<CvntfFFTAVX> (fft);
+}
 } // namespace backend
 } // namespace VectorLib
 

@@ -26,7 +26,10 @@ public:
     }
 
     /** The larger of the two sizes, minus 1. */
-    std::int32_t getOrder() const noexcept { return std::max (feedForward.getSize(), feedBack.getSize()) - 1; }
+    std::int32_t getOrder() const noexcept
+    {
+        return std::max (feedForward.getSize(), feedBack.getSize()) - 1;
+    }
 
     Vector<float> feedForward;
     Vector<float> feedBack;

@@ -29,7 +29,8 @@ void SharedMultiChannelData<Vector<float>>::create (std::int32_t newNumChannels,
     try
     {
         for (; made < count; ++made)
-            fresh[static_cast<std::size_t> (made)] = Specification<Vector<float>>::createInstance (samplesPerChannel);
+            fresh[static_cast<std::size_t> (made)] =
+                Specification<Vector<float>>::createInstance (samplesPerChannel);
     }
     catch (...)
     {
@@ -106,7 +107,8 @@ BlockBase& BlockBase::operator= (MultiChannelVector&& other) noexcept
     return *this;
 }
 
-void BlockBase::becomeViewOf (const MultiChannelVector& other, std::int32_t offset, std::int32_t length) noexcept
+void BlockBase::becomeViewOf (const MultiChannelVector& other, std::int32_t offset,
+                              std::int32_t length) noexcept
 {
     // Our own storage stays allocated (views of it stay valid) but is no longer in use.
     storageInUse = other.storageInUse;
@@ -148,9 +150,9 @@ void BlockBase::prepare (const NumElementsSpecification& samplesPerChannel)
 {
     const std::int32_t n = layout->getNumChannels();
     const std::int32_t k = samplesPerChannel.getFixedNumElements();
-    const bool keep = n == ownStorage.getNumChannels()
-                      && (n <= 0 || k <= 0 || ownStorage.getChannel (0).getSize() == k);
-    if (! keep)
+    const bool keep =
+        n == ownStorage.getNumChannels() && (n <= 0 || k <= 0 || ownStorage.getChannel (0).getSize() == k);
+    if (!keep)
         ownStorage.create (n, samplesPerChannel);
     storageInUse = &ownStorage;
     startOffset = 0;
@@ -209,7 +211,8 @@ void BlockBase::setDataToReferTo (const MultiChannelLayout& channelLayout, std::
                                   float* const* channelPointers, bool ownsData)
 {
     if (newNumSamples < 0)
-        throw AlgorithmExceptions::InvalidArgument (nullptr, "number of samples must be greater or equal than 0");
+        throw AlgorithmExceptions::InvalidArgument (nullptr,
+                                                    "number of samples must be greater or equal than 0");
     setLayoutPointer (channelLayout);
     prepare (NumElementsSpecification (0));
     std::int32_t length = newNumSamples;

@@ -12,12 +12,10 @@
 namespace vantor
 {
 
-template <class T>
-class SharedMultiChannelData;
+template <class T> class SharedMultiChannelData;
 
 /** Owns the channel records of a block; copies and sections of the block refer to it. */
-template <>
-class SharedMultiChannelData<Vector<float>>
+template <> class SharedMultiChannelData<Vector<float>>
 {
 public:
     SharedMultiChannelData() noexcept = default;
@@ -70,11 +68,9 @@ protected:
     const MultiChannelLayout* layout;
 };
 
-template <class T>
-class MultiChannel;
+template <class T> class MultiChannel;
 
-template <class VectorType, class Reference, class Derived>
-class MultiChannelVector;
+template <class VectorType, class Reference, class Derived> class MultiChannelVector;
 
 /** Per-channel sample storage with a layout, a start offset and a number of samples.
 
@@ -149,7 +145,8 @@ protected:
 
 /** A block of audio: one channel of samples per channel of its layout. */
 template <>
-class MultiChannel<Vector<float>> : public MultiChannelVector<Vector<float>, float&, MultiChannel<Vector<float>>>
+class MultiChannel<Vector<float>>
+    : public MultiChannelVector<Vector<float>, float&, MultiChannel<Vector<float>>>
 {
 public:
     /** Layout "empty", no channels, no samples. */
@@ -164,7 +161,8 @@ public:
 };
 
 /** A read-only view of part of a block. */
-class MultiChannelVector<Vector<float>, float&, MultiChannel<Vector<float>>>::ConstSection : public MultiChannelBase
+class MultiChannelVector<Vector<float>, float&, MultiChannel<Vector<float>>>::ConstSection
+    : public MultiChannelBase
 {
 public:
     explicit ConstSection (const MultiChannel<Vector<float>>& block) noexcept
@@ -183,8 +181,7 @@ private:
 };
 
 /** One value per channel of a layout (per-channel results). Copies hold their own values. */
-template <class T>
-class MultiChannel : public MultiChannelBase
+template <class T> class MultiChannel : public MultiChannelBase
 {
 public:
     MultiChannel() : valuesInUse (&ownValues) {}
@@ -209,7 +206,10 @@ public:
     }
     ~MultiChannel() override = default;
 
-    std::int32_t getNumChannels() const noexcept override { return static_cast<std::int32_t> (valuesInUse->size()); }
+    std::int32_t getNumChannels() const noexcept override
+    {
+        return static_cast<std::int32_t> (valuesInUse->size());
+    }
     bool ownsStorage() const noexcept override { return valuesInUse == &ownValues; }
 
     /** Sets the layout and resizes the values to its channel count; new values are 0. */

@@ -11,7 +11,8 @@ namespace vantor
 {
 namespace
 {
-const char* const latencyOutOfRange = "initialLatency must be equal or greater than 0 and less than bufferLength";
+const char* const latencyOutOfRange =
+    "initialLatency must be equal or greater than 0 and less than bufferLength";
 
 void copySamples (float* dst, const float* src, std::int32_t count)
 {

@@ -9,9 +9,9 @@ namespace vantor
 
 Vector<float>* Specification<Vector<float>>::createInstance (const NumElementsSpecification& numSamples)
 {
-    if (! numSamples.hasMaximum())
-        throw AlgorithmExceptions::InvalidState (nullptr,
-                                                 "cannot create an instance with an unbounded number of elements");
+    if (!numSamples.hasMaximum())
+        throw AlgorithmExceptions::InvalidState (
+            nullptr, "cannot create an instance with an unbounded number of elements");
     void* memory = VectorLib::allocate (sizeof (Vector<float>), 8);
     auto* record = new (memory) Vector<float>();
     try
@@ -37,9 +37,9 @@ void Specification<Vector<float>>::destroyInstance (Vector<float>* record) noexc
 
 Vector<float> Specification<Vector<float>>::createVector() const
 {
-    if (! hasMaximum())
-        throw AlgorithmExceptions::InvalidState (nullptr,
-                                                 "cannot create an instance with an unbounded number of elements");
+    if (!hasMaximum())
+        throw AlgorithmExceptions::InvalidState (
+            nullptr, "cannot create an instance with an unbounded number of elements");
     return Vector<float> (getMaximum() > 0 ? getMaximum() : 0);
 }
 

@@ -17,16 +17,14 @@ namespace vantor
 
 /** Which values an algorithm accepts or produces. The general form is the empty specification, which
     accepts every value (scalars, tags). */
-template <class T>
-class Specification
+template <class T> class Specification
 {
 public:
     CheckResult check (const T&) const { return CheckResult (true); }
 };
 
 /** The number of samples of a vector, with the operations of its element-count bounds. */
-template <>
-class Specification<Vector<float>> : public NumElementsSpecification
+template <> class Specification<Vector<float>> : public NumElementsSpecification
 {
 public:
     using NumElementsSpecification::NumElementsSpecification;
@@ -35,7 +33,10 @@ public:
     Specification (const NumElementsSpecification& numSamples) : NumElementsSpecification (numSamples) {}
 
     using NumElementsSpecification::check;
-    CheckResult check (const Vector<float>& vector) const { return check (static_cast<int> (vector.getSize())); }
+    CheckResult check (const Vector<float>& vector) const
+    {
+        return check (static_cast<int> (vector.getSize()));
+    }
 
     /** A new channel record (from the vector library, alignment 8) owning as many zeroed samples as the
         specification's maximum, or an empty record for a maximum of 0 or less. Release it with
@@ -50,8 +51,7 @@ public:
 namespace detail
 {
 /** What every multichannel specification has: a channel count or a layout held by reference. */
-template <class Derived>
-class MultiChannelSpecificationBase
+template <class Derived> class MultiChannelSpecificationBase
 {
 public:
     using LayoutReference = ReferenceWrapper<const MultiChannelLayout>;
@@ -84,14 +84,20 @@ public:
             return MultiChannelLayout::getGenericLayout (numChannels.getFixedNumElements());
         if (layout.has_value() && layout->isSet())
             return layout->get();
-        throw AlgorithmExceptions::InvalidState (static_cast<const Derived*> (this),
-                                                 "either a channel layout or a fixed number of channels must be set");
+        throw AlgorithmExceptions::InvalidState (
+            static_cast<const Derived*> (this),
+            "either a channel layout or a fixed number of channels must be set");
     }
 
 protected:
     MultiChannelSpecificationBase() = default;
-    explicit MultiChannelSpecificationBase (const MultiChannelLayout& channelLayout) { setLayout (channelLayout); }
-    explicit MultiChannelSpecificationBase (const NumElementsSpecification& channels) : numChannels (channels) {}
+    explicit MultiChannelSpecificationBase (const MultiChannelLayout& channelLayout)
+    {
+        setLayout (channelLayout);
+    }
+    explicit MultiChannelSpecificationBase (const NumElementsSpecification& channels) : numChannels (channels)
+    {
+    }
 
     /** The channel count, then the layout object. */
     CheckResult checkChannels (const MultiChannelBase& value) const
@@ -99,15 +105,15 @@ protected:
         CheckResult result (true);
         if (numChannels.isFixed() && numChannels.getFixedNumElements() != value.getNumChannels())
         {
-            result.addError ("actual number of channels: " + std::to_string (value.getNumChannels())
-                             + "; specified number of channels: " + numChannels.toString());
+            result.addError ("actual number of channels: " + std::to_string (value.getNumChannels()) +
+                             "; specified number of channels: " + numChannels.toString());
         }
         else if (layout.has_value() && layout->isSet())
         {
             const MultiChannelLayout& held = layout->get();
-            if (! held.isGeneric() && held.getNumChannels() > 0 && &value.getLayout() != &held)
-                result.addError ("actual channel layout: " + value.getLayout().getName()
-                                 + "; specified channel layout: " + held.getName());
+            if (!held.isGeneric() && held.getNumChannels() > 0 && &value.getLayout() != &held)
+                result.addError ("actual channel layout: " + value.getLayout().getName() +
+                                 "; specified channel layout: " + held.getName());
         }
         return result;
     }
@@ -126,11 +132,13 @@ public:
     /** Unbounded: any samples per channel, any channel count, no layout. */
     Specification() = default;
     /** A generic layout fixes the channel count; any other layout is held by reference. */
-    Specification (const MultiChannelLayout& channelLayout, const Specification<Vector<float>>& samplesPerChannelSpec)
+    Specification (const MultiChannelLayout& channelLayout,
+                   const Specification<Vector<float>>& samplesPerChannelSpec)
         : MultiChannelSpecificationBase (channelLayout), samplesPerChannel (samplesPerChannelSpec)
     {
     }
-    Specification (const NumElementsSpecification& channels, const Specification<Vector<float>>& samplesPerChannelSpec)
+    Specification (const NumElementsSpecification& channels,
+                   const Specification<Vector<float>>& samplesPerChannelSpec)
         : MultiChannelSpecificationBase (channels), samplesPerChannel (samplesPerChannelSpec)
     {
     }
@@ -146,7 +154,8 @@ private:
 
 /** Per-channel values: a channel count or a layout (the element specification accepts every value). */
 template <class T>
-class Specification<MultiChannel<T>> : public detail::MultiChannelSpecificationBase<Specification<MultiChannel<T>>>
+class Specification<MultiChannel<T>>
+    : public detail::MultiChannelSpecificationBase<Specification<MultiChannel<T>>>
 {
     using Base = detail::MultiChannelSpecificationBase<Specification<MultiChannel<T>>>;
 

@@ -46,7 +46,7 @@ Vector<float>& Vector<float>::operator= (const Vector& other)
 {
     if (this == &other)
         return *this;
-    if (! other.owning)
+    if (!other.owning)
     {
         setDataToReferTo (other.samples, other.numElements, false);
         return *this;

@@ -2,16 +2,14 @@
 
 #include <cstdint>
 
-template <class T>
-class Vector;
+template <class T> class Vector;
 
 /** One channel's samples: a length, the samples, and whether this vector must release them.
 
     Owned samples come from the vector library (aligned for the bound back end) and go back to it.
     Copies follow ownership: a copy of an owning vector owns a copy of the samples, a copy of a
     non-owning vector is another view of the same samples. */
-template <>
-class Vector<float>
+template <> class Vector<float>
 {
 public:
     class Section;

@@ -55,10 +55,14 @@ TEST (BiquadFilter, coefficientSetsAreAcceptedOrRefusedWithTheirMessages)
         {"fir", {{0.5f, 0.25f, 0.125f}, {1.0f}}, "", {0.5f, 0.25f, 0.125f, 0.0f, 0.0f}},
         {"twoFeedForward", {{1.0f, -1.0f}, {1.0f, 0.0f, 0.0f}}, "", {1.0f, -1.0f, 0.0f, 0.0f, 0.0f}},
         {"a0Scales", {{2.0f, 0.0f, 0.0f}, {2.0f, -1.0f, 0.0f}}, "", {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f}},
-        {"fourFeedForward", {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
-         "filter order of coefficients must match the biquad filter order", {}},
-        {"emptyFeedBack", {{1.0f, 0.0f}, {}},
-         "filter order of coefficients must match the biquad filter order; size of feedback coefficients must be "
+        {"fourFeedForward",
+         {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+         "filter order of coefficients must match the biquad filter order",
+         {}},
+        {"emptyFeedBack",
+         {{1.0f, 0.0f}, {}},
+         "filter order of coefficients must match the biquad filter order; size of feedback coefficients "
+         "must be "
          "greater than 0",
          {}},
         {"zeroA0", {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, "first feedback coefficient must not be 0", {}},
@@ -72,7 +76,8 @@ TEST (BiquadFilter, coefficientSetsAreAcceptedOrRefusedWithTheirMessages)
         const Filter::Coefficients earlier ({0.0f, 0.0f, 3.0f}, {1.0f, 0.7f, 0.2f});
         ASSERT_TRUE (filter.setParameter ("coefficients", CoefficientsRef (earlier)).success());
 
-        const CheckResultAndFlag answer = filter.checkParameterChange ("coefficients", CoefficientsRef (c.set));
+        const CheckResultAndFlag answer =
+            filter.checkParameterChange ("coefficients", CoefficientsRef (c.set));
         EXPECT_TRUE (answer.getFlag());
         EXPECT_EQ (answer.success(), c.messages.empty());
         EXPECT_EQ (answer.getMessage(), c.messages);

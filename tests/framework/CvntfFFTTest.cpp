@@ -40,9 +40,19 @@ TEST (CvntfFFT, createChecksItsArguments)
         std::int32_t blockLength, zeroFill, windowType, status;
     };
     const Case cases[] = {
-        {4, 1, 0, ok},       {8, 2, 3, ok},      {1024, 4, 2, ok},  {2, 1, 0, invalid},  {12, 1, 0, invalid},
-        {8, 3, 0, invalid},  {8, 0, 0, invalid}, {8, -2, 0, invalid}, {0, 1, 0, invalid}, {-4, 1, 0, invalid},
-        {8, 1, 8, invalid},  {8, 1, -1, invalid}, {1 << 30, 4, 0, invalid},
+        {4, 1, 0, ok},
+        {8, 2, 3, ok},
+        {1024, 4, 2, ok},
+        {2, 1, 0, invalid},
+        {12, 1, 0, invalid},
+        {8, 3, 0, invalid},
+        {8, 0, 0, invalid},
+        {8, -2, 0, invalid},
+        {0, 1, 0, invalid},
+        {-4, 1, 0, invalid},
+        {8, 1, 8, invalid},
+        {8, 1, -1, invalid},
+        {1 << 30, 4, 0, invalid},
     };
     for (const auto& c : cases)
     {
@@ -103,7 +113,8 @@ TEST (CvntfFFT, constantBlockHasOnlyDc)
     {
         Fft f (n, 1, CvntfFFT_If::rectangle);
         ASSERT_EQ (f.status, ok);
-        std::vector<float> block (static_cast<std::size_t> (n), 1.0f), spectrum (static_cast<std::size_t> (n), -1.0f);
+        std::vector<float> block (static_cast<std::size_t> (n), 1.0f),
+            spectrum (static_cast<std::size_t> (n), -1.0f);
         f.fft->doFft (spectrum.data(), block.data());
         EXPECT_FLOAT_EQ (spectrum[0], static_cast<float> (n));
         for (std::int32_t i = 1; i < n; ++i)
@@ -118,7 +129,8 @@ TEST (CvntfFFT, matchesTheDefinitionOnRandomBlocks)
     const struct
     {
         std::int32_t blockLength, zeroFill, windowType;
-    } cases[] = {{4, 1, 0}, {8, 1, 0}, {8, 2, 2}, {16, 1, 4}, {32, 4, 1}, {256, 1, 3}, {1024, 2, 5}, {4096, 1, 0}};
+    } cases[] = {{4, 1, 0},  {8, 1, 0},   {8, 2, 2},    {16, 1, 4},
+                 {32, 4, 1}, {256, 1, 3}, {1024, 2, 5}, {4096, 1, 0}};
     for (const auto& c : cases)
     {
         Fft f (c.blockLength, c.zeroFill, c.windowType);
@@ -132,13 +144,15 @@ TEST (CvntfFFT, matchesTheDefinitionOnRandomBlocks)
 
         std::vector<double> input (static_cast<std::size_t> (n), 0.0);
         for (std::int32_t j = 0; j < c.blockLength; ++j)
-            input[static_cast<std::size_t> (j)] = double (block[static_cast<std::size_t> (j)]) * f.fft->getWindow()[j];
+            input[static_cast<std::size_t> (j)] =
+                double (block[static_cast<std::size_t> (j)]) * f.fft->getWindow()[j];
         const double tolerance = 2e-6 * n * std::log2 (double (n));
         for (std::int32_t k = 0; k <= n / 2; ++k)
         {
             std::complex<double> expected = 0.0;
             for (std::int32_t j = 0; j < n; ++j)
-                expected += input[static_cast<std::size_t> (j)] * std::polar (1.0, -2.0 * M_PI * double (j) * k / n);
+                expected +=
+                    input[static_cast<std::size_t> (j)] * std::polar (1.0, -2.0 * M_PI * double (j) * k / n);
             double re = 0.0, im = 0.0;
             if (k == 0)
                 re = spectrum[0];
@@ -167,7 +181,8 @@ TEST (CvntfFFT, inverseGivesTransformLengthTimesTheInput)
         f.fft->doFft (spectrum.data(), block.data());
         f.fft->doInvFft (back.data(), spectrum.data());
         for (std::size_t i = 0; i < 8; ++i)
-            EXPECT_NEAR (back[i], 8.0f * zeroFill * block[i], 1e-5f) << "zero fill " << zeroFill << " i " << i;
+            EXPECT_NEAR (back[i], 8.0f * zeroFill * block[i], 1e-5f)
+                << "zero fill " << zeroFill << " i " << i;
     }
 }
 
@@ -182,8 +197,9 @@ TEST (CvntfFFT, windows)
         {CvntfFFT_If::triangle, {0.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.0f}},
         {CvntfFFT_If::squaredTriangle, {0.0f, 4.0f / 9.0f, 4.0f / 9.0f, 0.0f}},
         {CvntfFFT_If::zero, {0, 0, 0, 0}},
-        {CvntfFFT_If::sine, {std::sin (0.2f * 3.1415927f), std::sin (0.4f * 3.1415927f), std::sin (0.6f * 3.1415927f),
-                             std::sin (0.8f * 3.1415927f)}},
+        {CvntfFFT_If::sine,
+         {std::sin (0.2f * 3.1415927f), std::sin (0.4f * 3.1415927f), std::sin (0.6f * 3.1415927f),
+          std::sin (0.8f * 3.1415927f)}},
         {CvntfFFT_If::hamming, {0.08f, 0.77f, 0.77f, 0.08f}},
         {CvntfFFT_If::blackman, {0.0f, 0.63f, 0.63f, 0.0f}},
     };

@@ -21,8 +21,7 @@ Block makeBlock (int numChannels, int numSamples, float first = 0.0f)
     return block;
 }
 
-template <class Fn>
-std::string runtimeErrorOf (Fn&& fn)
+template <class Fn> std::string runtimeErrorOf (Fn&& fn)
 {
     try
     {
@@ -35,7 +34,8 @@ std::string runtimeErrorOf (Fn&& fn)
     return "no exception";
 }
 
-const std::string latencyMessage = "initialLatency must be equal or greater than 0 and less than bufferLength";
+const std::string latencyMessage =
+    "initialLatency must be equal or greater than 0 and less than bufferLength";
 
 TEST (MultiChannelRingBuffer, startsUninitialised)
 {
@@ -45,7 +45,8 @@ TEST (MultiChannelRingBuffer, startsUninitialised)
     EXPECT_TRUE (ring.hasAvailable (0));
     EXPECT_FALSE (ring.hasAvailable (1));
     EXPECT_EQ (runtimeErrorOf ([&] { ring.setLatency (0); }), "instance is not initialized");
-    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (1, 1)); }), "Block has incorrect number of channels.");
+    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (1, 1)); }),
+               "Block has incorrect number of channels.");
 }
 
 TEST (MultiChannelRingBuffer, initArgumentsAreCheckedInOrder)
@@ -78,7 +79,8 @@ TEST (MultiChannelRingBuffer, fullAtLatencyEqualToLength)
     ring.init (4, 2, 4);
     EXPECT_EQ (ring.getCapacity(), 4);
     EXPECT_EQ (ring.getNumAvailable(), 4);
-    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (2, 1)); }), "Block is too big to copy it to the buffer.");
+    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (2, 1)); }),
+               "Block is too big to copy it to the buffer.");
     Block out = makeBlock (2, 4, 5.0f);
     ring.read (out);
     for (int ch = 0; ch < 2; ++ch)
@@ -123,9 +125,12 @@ TEST (MultiChannelRingBuffer, failedReadAndWriteChangeNothing)
 {
     MultiChannelRingBuffer ring;
     ring.init (4, 1, 1);
-    EXPECT_EQ (runtimeErrorOf ([&] { ring.read (makeBlock (1, 2)); }), "Not enough samples to fill the block.");
-    EXPECT_EQ (runtimeErrorOf ([&] { ring.read (makeBlock (2, 1)); }), "Block has incorrect number of channels.");
-    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (1, 4)); }), "Block is too big to copy it to the buffer.");
+    EXPECT_EQ (runtimeErrorOf ([&] { ring.read (makeBlock (1, 2)); }),
+               "Not enough samples to fill the block.");
+    EXPECT_EQ (runtimeErrorOf ([&] { ring.read (makeBlock (2, 1)); }),
+               "Block has incorrect number of channels.");
+    EXPECT_EQ (runtimeErrorOf ([&] { ring.write (makeBlock (1, 4)); }),
+               "Block is too big to copy it to the buffer.");
     EXPECT_EQ (ring.getNumAvailable(), 1);
     ring.write (makeBlock (1, 0));
     EXPECT_EQ (ring.getNumAvailable(), 1);

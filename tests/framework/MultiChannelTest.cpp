@@ -15,7 +15,10 @@ namespace
 {
 using Block = MultiChannel<Vector<float>>;
 
-const MultiChannelLayout& stereo() { return MultiChannelLayout::getGenericLayout (2); }
+const MultiChannelLayout& stereo()
+{
+    return MultiChannelLayout::getGenericLayout (2);
+}
 
 Block makeBlock (const MultiChannelLayout& layout, int numSamples, float base = 0.0f)
 {
@@ -26,8 +29,7 @@ Block makeBlock (const MultiChannelLayout& layout, int numSamples, float base = 
     return block;
 }
 
-template <class Fn>
-std::string messageOf (Fn&& fn)
+template <class Fn> std::string messageOf (Fn&& fn)
 {
     try
     {
@@ -47,7 +49,8 @@ TEST (VectorFloat, ownsZeroedAlignedSamplesAndCopiesFollowOwnership)
     Vector<float> owned (37);
     ASSERT_EQ (owned.getSize(), 37);
     EXPECT_TRUE (owned.ownsData());
-    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (owned.getData()) % VectorLib::getAlignmentOf (owned.getData()), 0u);
+    EXPECT_EQ (
+        reinterpret_cast<std::uintptr_t> (owned.getData()) % VectorLib::getAlignmentOf (owned.getData()), 0u);
     for (float x : owned)
         ASSERT_EQ (x, 0.0f);
     owned[3] = 5.0f;
@@ -73,7 +76,8 @@ TEST (VectorFloat, ownsZeroedAlignedSamplesAndCopiesFollowOwnership)
     EXPECT_FALSE (section.ownsData());
     section[0] = 9.0f;
     EXPECT_EQ (owned[3], 9.0f);
-    EXPECT_EQ (messageOf ([&] { owned.getSection (34, 4); }), "Invalid argument(s) given: section is out of bounds");
+    EXPECT_EQ (messageOf ([&] { owned.getSection (34, 4); }),
+               "Invalid argument(s) given: section is out of bounds");
 
     owned.clear();
     EXPECT_EQ (owned.getSize(), 0);
@@ -201,9 +205,10 @@ TEST (MultiChannelBlock, prepareKeepsBuffersOfTheSameShapeAndReallocatesOthers)
     block.setLayout (SurroundChannelLayout::get51Layout());
     block.prepare (NumElementsSpecification (32));
     EXPECT_EQ (block.getNumChannels(), 6);
-    EXPECT_EQ (messageOf ([&] { block.prepare (NumElementsSpecification (1, 8)); }),
-               "[NumElementsSpecification] Instance is in an invalid state: the number of elements is not set to a "
-               "fixed value");
+    EXPECT_EQ (
+        messageOf ([&] { block.prepare (NumElementsSpecification (1, 8)); }),
+        "[NumElementsSpecification] Instance is in an invalid state: the number of elements is not set to a "
+        "fixed value");
 }
 
 TEST (MultiChannelBlock, sectionsSeeTheOwnersRebuiltBuffersButNeverPastThem)
@@ -250,7 +255,8 @@ TEST (MultiChannelBlock, fillAndMixToMono)
         EXPECT_EQ (x, 2.0f);
 
     Vector<float> wrong (5);
-    EXPECT_EQ (messageOf ([&] { block.mixToMono (wrong); }), "Number of samples in of input and output must match.");
+    EXPECT_EQ (messageOf ([&] { block.mixToMono (wrong); }),
+               "Number of samples in of input and output must match.");
 
     Block none;
     Vector<float> untouched (0);

@@ -43,13 +43,14 @@ TEST (VectorSpecification, checksLengthAndCreatesTheMaximum)
 
     try
     {
-        Specification<Vector<float>>::createInstance (NumElementsSpecification (optional<int> (1), optional<int>()));
+        Specification<Vector<float>>::createInstance (
+            NumElementsSpecification (optional<int> (1), optional<int>()));
         FAIL() << "no exception";
     }
     catch (const AlgorithmExceptions::InvalidState& e)
     {
-        EXPECT_STREQ (e.what(),
-                      "Instance is in an invalid state: cannot create an instance with an unbounded number of elements");
+        EXPECT_STREQ (e.what(), "Instance is in an invalid state: cannot create an instance with an "
+                                "unbounded number of elements");
     }
 }
 
@@ -84,14 +85,16 @@ TEST (BlockSpecification, namedLayoutIsComparedAsAnObject)
 
 TEST (BlockSpecification, everyChannelIsCheckedForItsSamples)
 {
-    const BlockSpecification s (NumElementsSpecification(), Specification<Vector<float>> (optional<int> (1), optional<int> (8)));
+    const BlockSpecification s (NumElementsSpecification(),
+                                Specification<Vector<float>> (optional<int> (1), optional<int> (8)));
     const CheckResult result = s.check (makeBlock (MultiChannelLayout::getGenericLayout (4), 10));
     EXPECT_FALSE (result.success());
     ASSERT_EQ (result.getMessages().size(), 4u);
     for (const auto& message : result.getMessages())
         EXPECT_EQ (message, "actual size: 10; specified size: [1, 8]");
     EXPECT_TRUE (s.check (makeBlock (MultiChannelLayout::getGenericLayout (4), 8)).success());
-    EXPECT_TRUE (BlockSpecification().check (makeBlock (MultiChannelLayout::getGenericLayout (7), 3)).success());
+    EXPECT_TRUE (
+        BlockSpecification().check (makeBlock (MultiChannelLayout::getGenericLayout (7), 3)).success());
 }
 
 TEST (BlockSpecification, channelLayoutNeedsALayoutOrAFixedCount)
@@ -104,8 +107,9 @@ TEST (BlockSpecification, channelLayoutNeedsALayoutOrAFixedCount)
     }
     catch (const AlgorithmExceptions::InvalidState& e)
     {
-        EXPECT_STREQ (e.what(), "[Specification<MultiChannel<Vector<float>>>] Instance is in an invalid state: "
-                                "either a channel layout or a fixed number of channels must be set");
+        EXPECT_STREQ (e.what(),
+                      "[Specification<MultiChannel<Vector<float>>>] Instance is in an invalid state: "
+                      "either a channel layout or a fixed number of channels must be set");
     }
     const BlockSpecification fixed (NumElementsSpecification (3), Specification<Vector<float>>());
     EXPECT_EQ (&fixed.getChannelLayout(), &MultiChannelLayout::getGenericLayout (3));
