@@ -133,13 +133,13 @@ public:
     Specification() = default;
     /** A generic layout fixes the channel count; any other layout is held by reference. */
     Specification (const MultiChannelLayout& channelLayout,
-                   const Specification<Vector<float>>& samplesPerChannelSpec)
-        : MultiChannelSpecificationBase (channelLayout), samplesPerChannel (samplesPerChannelSpec)
+                   const Specification<Vector<float>>& samplesPerChannelBounds)
+        : MultiChannelSpecificationBase (channelLayout), samplesPerChannel (samplesPerChannelBounds)
     {
     }
     Specification (const NumElementsSpecification& channels,
-                   const Specification<Vector<float>>& samplesPerChannelSpec)
-        : MultiChannelSpecificationBase (channels), samplesPerChannel (samplesPerChannelSpec)
+                   const Specification<Vector<float>>& samplesPerChannelBounds)
+        : MultiChannelSpecificationBase (channels), samplesPerChannel (samplesPerChannelBounds)
     {
     }
 
