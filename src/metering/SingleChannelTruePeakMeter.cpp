@@ -1,0 +1,153 @@
+#include "metering/SingleChannelTruePeakMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace vantor::Metering
+{
+
+namespace
+{
+/** Smallest and largest sample in one pass. Eight independent lanes let the compiler keep them in
+    vector registers; min and max do not depend on the order of comparison, so the result is that
+    of a plain sequential pass (a NaN never replaces a value, but a leading NaN stays). */
+float largestAbsoluteValue (const float* samples, std::int32_t n)
+{
+    if (n <= 0)
+        return 0.0f;
+
+    constexpr int lanes = 8;
+    float lo[lanes], hi[lanes];
+    for (int l = 0; l < lanes; ++l)
+        lo[l] = hi[l] = samples[0];
+
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+        {
+            const float s = samples[i + l];
+            lo[l] = s < lo[l] ? s : lo[l];
+            hi[l] = hi[l] < s ? s : hi[l];
+        }
+    for (; i < n; ++i)
+    {
+        const float s = samples[i];
+        lo[0] = s < lo[0] ? s : lo[0];
+        hi[0] = hi[0] < s ? s : hi[0];
+    }
+
+    float smallest = lo[0], largest = hi[0];
+    for (int l = 1; l < lanes; ++l)
+    {
+        smallest = lo[l] < smallest ? lo[l] : smallest;
+        largest = largest < hi[l] ? hi[l] : largest;
+    }
+    return largest < -smallest ? -smallest : largest;
+}
+} // namespace
+
+const Parameter<unsigned int>& SingleChannelTruePeakMeter::sampleRate()
+{
+    static const Parameter<unsigned int> declaration ("sampleRate", new IsGreaterThan<unsigned int> (1u));
+    return declaration;
+}
+
+const Parameter<unsigned int>& SingleChannelTruePeakMeter::maxInputBlockSize()
+{
+    static const Parameter<unsigned int> declaration ("maxInputBlockSize",
+                                                      new IsGreaterThan<unsigned int> (0u));
+    return declaration;
+}
+
+int SingleChannelTruePeakMeter::ratioForSampleRate (unsigned int sampleRateInHz) noexcept
+{
+    return static_cast<float> (sampleRateInHz) < 44100.0f ? 6 : 4;
+}
+
+SingleChannelTruePeakMeter::SingleChannelTruePeakMeter (std::string instanceName)
+    : Algorithm ("SingleChannelTruePeakMeter", std::move (instanceName)), upsampler ("")
+{
+    addParameter (sampleRate());
+    addParameter (maxInputBlockSize());
+    addChild (&upsampler, ChildOptions::none);
+}
+
+SingleChannelTruePeakMeter::~SingleChannelTruePeakMeter()
+{
+    upsampledBlock.clear();
+}
+
+CheckResult SingleChannelTruePeakMeter::checkChild (const ParameterMap& parameterMap,
+                                                    AlgorithmBase* child) const
+{
+    // The upsampler's parameters are derived from ours in prepareChild.
+    if (child == &upsampler)
+        return CheckResult (true);
+    return Algorithm::checkChild (parameterMap, child);
+}
+
+void SingleChannelTruePeakMeter::prepareChild (const ParameterMap& parameterMap, AlgorithmBase* child)
+{
+    if (child != &upsampler)
+    {
+        Algorithm::prepareChild (parameterMap, child);
+        return;
+    }
+
+    ParameterMap upsamplerParameters;
+    upsamplerParameters.set (SimpleUpsampler::upsampleRatio(),
+                             ratioForSampleRate (parameterMap.get (sampleRate(), this)));
+    upsamplerParameters.set (SimpleUpsampler::maxInputBlockSize(),
+                             parameterMap.get (maxInputBlockSize(), this));
+    // Left prepared by an earlier prepare of ours that failed after it.
+    upsampler.release();
+    upsampler.prepare (upsamplerParameters, true);
+}
+
+void SingleChannelTruePeakMeter::onPrepare (const ParameterMap& parameterMap)
+{
+    const std::int64_t n = static_cast<std::int64_t> (parameterMap.get (maxInputBlockSize(), this)) *
+                           upsampler.getParameter (SimpleUpsampler::upsampleRatio());
+    upsampledBlock.clear();
+    if (n > 0)
+        upsampledBlock.allocate (static_cast<std::int32_t> (n));
+}
+
+void SingleChannelTruePeakMeter::onReset()
+{
+    // The framework has reset the upsampler; the upsampled block keeps its size.
+}
+
+void SingleChannelTruePeakMeter::onRelease()
+{
+    upsampledBlock.clear();
+}
+
+Specification<Vector<float>> SingleChannelTruePeakMeter::getMaximumInputSpecification() const
+{
+    return upsampler.getMaximumInputSpecification();
+}
+
+Specification<Vector<float>> SingleChannelTruePeakMeter::getInputSpecification() const
+{
+    return upsampler.getInputSpecification();
+}
+
+void SingleChannelTruePeakMeter::process (const Vector<float>& input, float& output)
+{
+    // Only a view: when the input is too long, the upsampler's check refuses it before anything is written.
+    const std::int64_t wanted = static_cast<std::int64_t> (upsampler.getRatio()) * input.getSize();
+    const auto numUpsampled = static_cast<std::int32_t> (std::min<std::int64_t> (wanted, INT32_MAX));
+    Vector<float>::Section upsampled (upsampledBlock.getData(), numUpsampled);
+    upsampler.processChecked (input, upsampled);
+    output = 20.0f * std::log10 (largestAbsoluteValue (upsampled.getData(), numUpsampled));
+}
+
+std::uint32_t SingleChannelTruePeakMeter::getLatency() const
+{
+    return upsampler.getLatency();
+}
+
+} // namespace vantor::Metering
