@@ -69,6 +69,14 @@ std::pair<double, std::size_t> speechShare (const std::vector<Class>& classes)
     return {decided ? (double)speech / (double)decided : 0.0, decided};
 }
 
+// A property key for the signal: XML attribute names take no blanks.
+std::string propertyName (std::string signalName)
+{
+    for (char& c : signalName)
+        c = c == ' ' ? '_' : c;
+    return "speechShareOn_" + signalName;
+}
+
 std::string percent (double share)
 {
     return std::to_string ((int)std::lround (share * 100.0)) + "%";
@@ -258,7 +266,7 @@ TEST (SpeechClassifier, SpeechAndNonSpeechMaterial)
         const auto [rate, blocks] = speechShare (classify (c, signal.samples));
         std::cout << "[ rate     ] speech blocks on " << signal.name << ": " << percent (rate) << " of "
                   << blocks << std::endl;
-        RecordProperty ("speechShareOn " + signal.name, percent (rate));
+        RecordProperty (propertyName (signal.name), percent (rate));
         EXPECT_LT (rate, 0.5) << "speech blocks on " << signal.name << ": " << percent (rate);
     }
 }

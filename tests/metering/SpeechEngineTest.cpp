@@ -61,6 +61,14 @@ double speechShare (const std::vector<int32_t>& d)
     return d.empty() ? 0.0 : (double)speech / (double)d.size();
 }
 
+// A property key for the signal: XML attribute names take no blanks.
+std::string propertyName (std::string signalName)
+{
+    for (char& c : signalName)
+        c = c == ' ' ? '_' : c;
+    return "speechShareOn_" + signalName;
+}
+
 std::string percent (double share)
 {
     return std::to_string ((int)std::lround (share * 100.0)) + "%";
@@ -363,7 +371,7 @@ TEST (SpeechEngineMaterial, TonesNoiseAndMusicAreMostlyNotSpeech)
         const double share = speechShare (d);
         std::cout << "[ rate     ] speech decisions on " << signal.name << ": " << percent (share) << " of "
                   << d.size() << std::endl;
-        RecordProperty ("speechShareOn " + signal.name, percent (share));
+        RecordProperty (propertyName (signal.name), percent (share));
         EXPECT_LT (share, 0.5) << "speech decisions on " << signal.name << ": " << percent (share);
     }
 }
