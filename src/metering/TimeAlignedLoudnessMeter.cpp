@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace vantor::Metering
@@ -191,6 +192,37 @@ TimeAlignedLoudnessMeter::TimeAlignedLoudnessMeter (std::string instanceName)
 TimeAlignedLoudnessMeter::~TimeAlignedLoudnessMeter() = default;
 
 // Preparing ---------------------------------------------------------------------------------------
+
+void TimeAlignedLoudnessMeter::prepare (const ParameterMap& parameterMap, bool resetAfterPrepare)
+{
+    auto rollBack = [this]
+    {
+        if (isPrepared())
+            return;
+        kFilterWrapper.release();
+        energyProcessor.release();
+        onRelease();
+    };
+    try
+    {
+        Algorithm::prepare (parameterMap, resetAfterPrepare);
+    }
+    catch (const AlgorithmExceptions::Error&)
+    {
+        rollBack();
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        rollBack();
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        rollBack();
+        throw AlgorithmExceptions::CannotPrepare (this, e.what());
+    }
+}
 
 CheckResult TimeAlignedLoudnessMeter::checkParameters (const ParameterMap& parameterMap) const
 {

@@ -68,6 +68,11 @@ public:
     TimeAlignedLoudnessMeter& operator= (const TimeAlignedLoudnessMeter&) = delete;
     ~TimeAlignedLoudnessMeter() override;
 
+    /** As the framework's prepare; when it fails part-way (a grid that cannot be built for gates of
+        minus infinity, which canPrepare accepts), the children are released again, so the meter can
+        be prepared anew. Failures other than memory exhaustion arrive as CannotPrepare. */
+    void prepare (const ParameterMap& parameterMap, bool resetAfterPrepare) override;
+
     /** Exactly hopSize samples per channel of the layout. */
     Specification<Block> getMaximumInputSpecification() const override;
     Specification<Block> getInputSpecification() const override;

@@ -195,3 +195,19 @@ TEST (TimeAlignedLoudnessMeterState, WriterWithoutRoomStaysWhereItWas)
     EXPECT_TRUE (meter.writeState (enough, &progress));
     EXPECT_EQ (progress.reports, std::vector<float>{1.0f});
 }
+
+TEST (TimeAlignedLoudnessMeterState, ChildCallbackMapsItsRangeOntoTheParent)
+{
+    Recorder parent;
+    float shared = 0.25f;
+    vantor::Metering::ChildProgressChangeCallback child (&parent, shared, 0.5f);
+    child.progressChanged (0.5f);
+    child.progressChanged (1.0f);
+    EXPECT_EQ (parent.reports, (std::vector<float>{0.5f, 0.75f}));
+    EXPECT_EQ (shared, 0.75f);
+
+    float alone = 0.0f;
+    vantor::Metering::ChildProgressChangeCallback orphan (nullptr, alone, 1.0f / 6.0f);
+    orphan.progressChanged (1.0f);
+    EXPECT_FLOAT_EQ (alone, 1.0f / 6.0f);
+}

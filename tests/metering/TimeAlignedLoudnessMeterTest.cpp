@@ -387,6 +387,19 @@ TEST (TimeAlignedLoudnessMeter, PrepareParameterChecks)
     }
 }
 
+TEST (TimeAlignedLoudnessMeter, GatesOfMinusInfinityPassTheCheckButCannotBePrepared)
+{
+    Settings s;
+    s.absoluteGate = -std::numeric_limits<float>::infinity();
+    s.relativeGate = -std::numeric_limits<float>::infinity();
+    Meter meter;
+    EXPECT_TRUE (meter.canPrepare (parametersFor (s)).success());
+    EXPECT_THROW (meter.prepare (parametersFor (s), true), AlgorithmExceptions::CannotPrepare);
+    EXPECT_FALSE (meter.isPrepared());
+    meter.prepare (parametersFor (Settings()), true);
+    EXPECT_TRUE (meter.isPrepared());
+}
+
 TEST (TimeAlignedLoudnessMeter, HistogramGridFollowsGatesAndResolution)
 {
     struct Case
