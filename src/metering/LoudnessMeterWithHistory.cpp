@@ -1,0 +1,464 @@
+#include "metering/LoudnessMeterWithHistory.h"
+
+#include "framework/AlgorithmExceptions.h"
+#include "framework/Validator.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace vantor::Metering
+{
+
+namespace
+{
+using Child = TimeAlignedLoudnessMeter;
+constexpr std::int32_t maxIndex = std::numeric_limits<std::int32_t>::max();
+} // namespace
+
+// Declarations ------------------------------------------------------------------------------------
+
+const Parameter<float>& LoudnessMeterWithHistory::sampleRate()
+{
+    static const Parameter<float> declaration ("sampleRate", new IsGreaterThan<float> (0.0f));
+    return declaration;
+}
+
+const Parameter<LoudnessMeterWithHistory::LayoutReference>& LoudnessMeterWithHistory::channelLayout()
+{
+    static const Parameter<LayoutReference> declaration (
+        "channelLayout", new NumChannelsIsGreaterOrEqualThan<const SurroundChannelLayout> (1));
+    return declaration;
+}
+
+const Parameter<unsigned int>& LoudnessMeterWithHistory::hopSize()
+{
+    static const Parameter<unsigned int> declaration ("hopSize", new IsGreaterThan<unsigned int> (0u));
+    return declaration;
+}
+
+const Parameter<unsigned int>& LoudnessMeterWithHistory::numHopsPerBlock()
+{
+    static const Parameter<unsigned int> declaration ("numHopsPerBlock",
+                                                      new IsGreaterThan<unsigned int> (0u));
+    return declaration;
+}
+
+const Parameter<unsigned int>& LoudnessMeterWithHistory::maxInputBlockSize()
+{
+    static const Parameter<unsigned int> declaration ("maxInputBlockSize",
+                                                      new IsGreaterThan<unsigned int> (0u));
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::absoluteGatingThresholdInLUFS()
+{
+    static const Parameter<float> declaration ("absoluteGatingThresholdInLUFS");
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::relativeGatingThresholdInLU()
+{
+    static const Parameter<float> declaration ("relativeGatingThresholdInLU");
+    return declaration;
+}
+
+const OptionalParameter<unsigned int>& LoudnessMeterWithHistory::resultResolutionInDecimalPlaces()
+{
+    static const OptionalParameter<unsigned int> declaration ("resultResolutionInDecimalPlaces", 1u,
+                                                              new IsGreaterThan<unsigned int> (0u));
+    return declaration;
+}
+
+const OptionalParameter<bool>& LoudnessMeterWithHistory::disableKFilter()
+{
+    static const OptionalParameter<bool> declaration ("disableKFilter", false);
+    return declaration;
+}
+
+const Parameter<std::int64_t>& LoudnessMeterWithHistory::startTimeOfNextInputInSamples()
+{
+    static const Parameter<std::int64_t> declaration ("startTimeOfNextInputInSamples");
+    return declaration;
+}
+
+const Parameter<bool>& LoudnessMeterWithHistory::resetTimeStampRangeOfModifiedInstantaneousLoudness()
+{
+    static const Parameter<bool> declaration ("resetTimeStampRangeOfModifiedInstantaneousLoudness");
+    return declaration;
+}
+
+const Parameter<bool>&
+LoudnessMeterWithHistory::resetTimeStampRangeOfContinuousModifiedInstantaneousLoudness()
+{
+    static const Parameter<bool> declaration ("resetTimeStampRangeOfContinuousModifiedInstantaneousLoudness");
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::integratedLoudnessInLUFS()
+{
+    static const Parameter<float> declaration ("integratedLoudnessInLUFS");
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::gatingThresholdInLUFS()
+{
+    static const Parameter<float> declaration ("gatingThresholdInLUFS");
+    return declaration;
+}
+
+const Parameter<Range<float>>& LoudnessMeterWithHistory::loudnessRangeInLUFS()
+{
+    static const Parameter<Range<float>> declaration ("loudnessRangeInLUFS");
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::latestInstantaneousLoudnessInLUFS()
+{
+    static const Parameter<float> declaration ("latestInstantaneousLoudnessInLUFS");
+    return declaration;
+}
+
+const Parameter<float>& LoudnessMeterWithHistory::maxInstantaneousLoudnessInLUFS()
+{
+    static const Parameter<float> declaration ("maxInstantaneousLoudnessInLUFS");
+    return declaration;
+}
+
+const Parameter<ReferenceWrapper<const LoudnessHistogram>>& LoudnessMeterWithHistory::loudnessHistogram()
+{
+    static const Parameter<ReferenceWrapper<const LoudnessHistogram>> declaration ("loudnessHistogram");
+    return declaration;
+}
+
+const Parameter<LoudnessMeterWithHistory::TimeRange>&
+LoudnessMeterWithHistory::timeStampRangeOfModifiedInstantaneousLoudnessInS()
+{
+    static const Parameter<TimeRange> declaration ("timeStampRangeOfModifiedInstantaneousLoudnessInS");
+    return declaration;
+}
+
+const Parameter<LoudnessMeterWithHistory::TimeRange>&
+LoudnessMeterWithHistory::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS()
+{
+    static const Parameter<TimeRange> declaration (
+        "timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS");
+    return declaration;
+}
+
+// Construction ------------------------------------------------------------------------------------
+
+bool LoudnessMeterWithHistory::History::tryToBlockIndex (std::int64_t timeInSamples,
+                                                         std::int32_t& blockIndex) const noexcept
+{
+    try
+    {
+        blockIndex = converter.toBlockIndex (static_cast<double> (timeInSamples));
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+LoudnessMeterWithHistory::LoudnessMeterWithHistory (std::string instanceName)
+    : Algorithm ("LoudnessMeterWithHistory", std::move (instanceName)), meter (std::string()),
+      history (meter.getInstantaneousLoudnessList(), converter)
+{
+    addChild (&meter, AlgorithmBase::ChildOptions::none);
+
+    addRuntimeParameter (sampleRate());
+    addRuntimeParameter (channelLayout());
+    addRuntimeParameter (hopSize());
+    addRuntimeParameter (numHopsPerBlock());
+    addRuntimeParameter (maxInputBlockSize());
+    addRuntimeParameter (absoluteGatingThresholdInLUFS());
+    addRuntimeParameter (relativeGatingThresholdInLU());
+    addParameter (resultResolutionInDecimalPlaces());
+    addRuntimeParameter (startTimeOfNextInputInSamples());
+    addRuntimeParameter (resetTimeStampRangeOfModifiedInstantaneousLoudness());
+    addRuntimeParameter (resetTimeStampRangeOfContinuousModifiedInstantaneousLoudness());
+
+    addAuxOutput (integratedLoudnessInLUFS());
+    addAuxOutput (gatingThresholdInLUFS());
+    addAuxOutput (loudnessRangeInLUFS());
+    addAuxOutput (latestInstantaneousLoudnessInLUFS());
+    addAuxOutput (maxInstantaneousLoudnessInLUFS());
+    addAuxOutput (loudnessHistogram());
+    addAuxOutput (timeStampRangeOfModifiedInstantaneousLoudnessInS());
+    addAuxOutput (timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS());
+}
+
+LoudnessMeterWithHistory::~LoudnessMeterWithHistory() = default;
+
+// Preparing ---------------------------------------------------------------------------------------
+
+CheckResult LoudnessMeterWithHistory::checkParameters (const ParameterMap& parameterMap) const
+{
+    CheckResult result = Algorithm::checkParameters (parameterMap);
+
+    // The child checks what it is given; what only this meter reads is checked here, so that a prepare
+    // either fails before anything is prepared or succeeds as a whole.
+    const auto maxBlockCheck = parameterMap.check<unsigned int> (maxInputBlockSize(), this);
+    result.merge (maxInputBlockSize().getName(), maxBlockCheck);
+    const auto hopCheck = parameterMap.check<unsigned int> (hopSize(), this);
+    if (maxBlockCheck.success() && hopCheck.success())
+    {
+        // The input ring holds a whole block and the part of a hop still waiting.
+        const auto ringLength = std::uint64_t (parameterMap.get (maxInputBlockSize(), this)) +
+                                std::uint64_t (parameterMap.get (hopSize(), this)) - 1;
+        if (ringLength >= std::uint64_t (maxIndex))
+            result.addError ("maxInputBlockSize + hopSize must be less than " + std::to_string (maxIndex));
+    }
+    return result;
+}
+
+ParameterMap LoudnessMeterWithHistory::makeChildParameters (const ParameterMap& parameterMap) const
+{
+    ParameterMap childParameters;
+    childParameters.set (Child::sampleRate(), parameterMap.get (sampleRate(), this));
+    childParameters.set (Child::channelLayout(), parameterMap.get (channelLayout(), this));
+    childParameters.set (Child::hopSize(), parameterMap.get (hopSize(), this));
+    childParameters.set (Child::numHopsPerBlock(), parameterMap.get (numHopsPerBlock(), this));
+    childParameters.set (Child::absoluteGatingThresholdInLUFS(),
+                         parameterMap.get (absoluteGatingThresholdInLUFS(), this));
+    childParameters.set (Child::relativeGatingThresholdInLU(),
+                         parameterMap.get (relativeGatingThresholdInLU(), this));
+    childParameters.set (Child::resultResolutionInDecimalPlaces(),
+                         parameterMap.get (resultResolutionInDecimalPlaces(), this));
+    childParameters.set (Child::disableKFilter(), parameterMap.get (disableKFilter(), this));
+    return childParameters;
+}
+
+CheckResult LoudnessMeterWithHistory::checkChild (const ParameterMap& parameterMap,
+                                                  AlgorithmBase* child) const
+{
+    if (child == &meter)
+    {
+        // The values reach the child under its own names, as prepareChild hands them over.
+        try
+        {
+            return meter.canPrepare (makeChildParameters (parameterMap));
+        }
+        catch (const std::exception& e)
+        {
+            return CheckResult (false, e.what());
+        }
+    }
+    return Algorithm::checkChild (parameterMap, child);
+}
+
+void LoudnessMeterWithHistory::prepareChild (const ParameterMap& parameterMap, AlgorithmBase* child)
+{
+    if (child == &meter)
+        meter.prepare (makeChildParameters (parameterMap), true);
+    else
+        Algorithm::prepareChild (parameterMap, child);
+}
+
+void LoudnessMeterWithHistory::onPrepare (const ParameterMap& parameterMap)
+{
+    const float rate = parameterMap.get (sampleRate(), this);
+    const auto hop = static_cast<std::int32_t> (parameterMap.get (hopSize(), this));
+    const auto maxBlock = static_cast<std::int32_t> (parameterMap.get (maxInputBlockSize(), this));
+    const SurroundChannelLayout& layout = parameterMap.get (channelLayout(), this).get();
+
+    inputRing.init (maxBlock + hop - 1, layout.getNumChannels(), 0);
+    hopBuffer.setLayout (layout);
+    hopBuffer.prepare (NumElementsSpecification (hop));
+    converter.setup (rate, hop, 0.0);
+    hopLength = hop;
+}
+
+void LoudnessMeterWithHistory::onReset()
+{
+    inputRing.setLatency (0);
+    converter.setup (converter.getSampleRate(), converter.getHopSize(), 0.0);
+    awaitingFirstInput = true;
+    expectedStart = 0;
+    pendingSkip = 0;
+}
+
+void LoudnessMeterWithHistory::onRelease()
+{
+    inputRing.clear();
+    hopBuffer.setLayout (SurroundChannelLayout::getEmptyLayout());
+    hopBuffer.prepare (NumElementsSpecification (0));
+}
+
+Specification<LoudnessMeterWithHistory::Block> LoudnessMeterWithHistory::getMaximumInputSpecification() const
+{
+    if (!isPrepared())
+        return Specification<Block> (hopBuffer.getLayout(),
+                                     Specification<Vector<float>> (NumElementsSpecification (1)));
+    const LayoutReference layout = getParameter (channelLayout());
+    return Specification<Block> (layout.get(), Specification<Vector<float>> (NumElementsSpecification (
+                                                   static_cast<int> (getParameter (maxInputBlockSize())))));
+}
+
+Specification<LoudnessMeterWithHistory::Block> LoudnessMeterWithHistory::getInputSpecification() const
+{
+    const int maxBlock = isPrepared() ? static_cast<int> (getParameter (maxInputBlockSize())) : 1;
+    const MultiChannelLayout& layout =
+        isPrepared() ? static_cast<const MultiChannelLayout&> (getParameter (channelLayout()).get())
+                     : hopBuffer.getLayout();
+    return Specification<Block> (layout, Specification<Vector<float>> (NumElementsSpecification (
+                                             optional<int> (1), optional<int> (std::max (1, maxBlock)))));
+}
+
+// Processing --------------------------------------------------------------------------------------
+
+void LoudnessMeterWithHistory::process (const Block& input, NoInputOrOutput_t&)
+{
+    awaitingFirstInput = false;
+
+    const std::int32_t n = input.getNumSamples();
+    if (n <= pendingSkip)
+    {
+        pendingSkip -= n;
+        expectedStart += n;
+        return;
+    }
+    inputRing.write (input.getSection (pendingSkip, n - pendingSkip));
+    pendingSkip = 0;
+
+    NoInputOrOutput_t none;
+    while (inputRing.hasAvailable (hopLength))
+    {
+        inputRing.read (hopBuffer);
+        const auto check = meter.canProcess (hopBuffer, none);
+        if (!check.success())
+            throw AlgorithmExceptions::CannotProcess (&meter, check.getMessage());
+        meter.process (hopBuffer, none);
+        meter.setProcessed (true);
+    }
+    expectedStart += n;
+}
+
+// Parameter changes -------------------------------------------------------------------------------
+
+CheckResultAndFlag LoudnessMeterWithHistory::checkParameterChange (const std::string& name, const any& value)
+{
+    if (name == startTimeOfNextInputInSamples().getName())
+        return moveStartOfNextInput (any_cast<std::int64_t> (value), false);
+
+    if (name == resetTimeStampRangeOfModifiedInstantaneousLoudness().getName())
+    {
+        meter.setParameter (Child::resetTimeIndexRangeOfModifiedInstantaneousLoudness().getName(),
+                            any (any_cast<bool> (value)));
+        return CheckResultAndFlag (CheckResult (true), true);
+    }
+    if (name == resetTimeStampRangeOfContinuousModifiedInstantaneousLoudness().getName())
+    {
+        meter.setParameter (Child::resetTimeIndexRangeOfContinuousModifiedInstantaneousLoudness().getName(),
+                            any (any_cast<bool> (value)));
+        return CheckResultAndFlag (CheckResult (true), true);
+    }
+    return Algorithm::checkParameterChange (name, value);
+}
+
+CheckResultAndFlag LoudnessMeterWithHistory::moveStartOfNextInput (std::int64_t startTime,
+                                                                   bool evenWhenExpected)
+{
+    if (startTime == expectedStart && !evenWhenExpected)
+        return CheckResultAndFlag (CheckResult (true), true);
+
+    // Everything is converted before anything changes, so a time off the grid's range leaves the meter
+    // as it was. The grid is anchored by the first time given after a prepare or reset.
+    const double time = static_cast<double> (startTime);
+    BlockIndexConverter grid = converter;
+    if (awaitingFirstInput)
+        grid.setup (converter.getSampleRate(), converter.getHopSize(), time);
+    double remainder = 0.0;
+    const std::int32_t index = grid.toBlockIndex (time, remainder);
+    if (remainder > 0.0 && index == maxIndex)
+        throw std::invalid_argument ("timeInSamples causes block index overflow");
+
+    expectedStart = startTime;
+    converter = grid;
+    const std::int32_t nextHop = remainder > 0.0 ? index + 1 : index;
+    pendingSkip = remainder > 0.0 ? std::max (0, hopLength - static_cast<std::int32_t> (remainder)) : 0;
+    meter.setParameter (Child::timeIndexOfNextInput().getName(), any (int (nextHop)));
+    inputRing.setLatency (0);
+    return CheckResultAndFlag (CheckResult (true), true);
+}
+
+// Aux outputs -------------------------------------------------------------------------------------
+
+namespace
+{
+const ParameterBase* childOutputFor (const std::string& name)
+{
+    using Meter = LoudnessMeterWithHistory;
+    if (name == Meter::integratedLoudnessInLUFS().getName())
+        return &Child::integratedLoudnessInLUFS();
+    if (name == Meter::gatingThresholdInLUFS().getName())
+        return &Child::gatingThesholdInLUFS();
+    if (name == Meter::loudnessRangeInLUFS().getName())
+        return &Child::loudnessRangeInLUFS();
+    if (name == Meter::latestInstantaneousLoudnessInLUFS().getName())
+        return &Child::latestInstantaneousLoudnessInLUFS();
+    if (name == Meter::maxInstantaneousLoudnessInLUFS().getName())
+        return &Child::maxInstantaneousLoudnessInLUFS();
+    if (name == Meter::loudnessHistogram().getName())
+        return &Child::loudnessHistogram();
+    if (name == Meter::timeStampRangeOfModifiedInstantaneousLoudnessInS().getName())
+        return &Child::timeIndexRangeOfModifiedInstantaneousLoudness();
+    if (name == Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS().getName())
+        return &Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness();
+    return nullptr;
+}
+} // namespace
+
+CheckResultAndFlag LoudnessMeterWithHistory::checkAuxOutput (const std::string& name,
+                                                             const std::type_info* type) const
+{
+    const ParameterBase* childOutput = childOutputFor (name);
+    if (childOutput == nullptr)
+        return Algorithm::checkAuxOutput (name, type);
+    // A caller asking for another type would only get a bad_any_cast later.
+    for (const auto& info : getAuxOutputs())
+        if (info.getName() == name && type != nullptr && *type != info.getType())
+            return unsupportedAuxOutput();
+    auto answer = meter.canComputeAuxOutput (childOutput->getName(), &childOutput->getType());
+    answer.flag = true;
+    return answer;
+}
+
+LoudnessMeterWithHistory::TimeRange
+LoudnessMeterWithHistory::toTimeRange (const optional<Range<int>>& indexRange) const
+{
+    if (!indexRange.has_value())
+        return {};
+    const std::int32_t first = indexRange->getStart().value_or (std::numeric_limits<std::int32_t>::min());
+    const std::int32_t last = indexRange->getEnd().value_or (maxIndex);
+    const double start = converter.toTimeInSeconds (first);
+    const double end = std::max (start, converter.toTimeInSeconds (last));
+    return TimeRange (Range<double> (start, end));
+}
+
+any LoudnessMeterWithHistory::getAuxOutputValue (const std::string& name)
+{
+    if (name == integratedLoudnessInLUFS().getName())
+        return any (meter.getAuxOutput (Child::integratedLoudnessInLUFS()));
+    if (name == gatingThresholdInLUFS().getName())
+        return any (meter.getAuxOutput (Child::gatingThesholdInLUFS()));
+    if (name == latestInstantaneousLoudnessInLUFS().getName())
+        return any (meter.getAuxOutput (Child::latestInstantaneousLoudnessInLUFS()));
+    if (name == maxInstantaneousLoudnessInLUFS().getName())
+        return any (meter.getAuxOutput (Child::maxInstantaneousLoudnessInLUFS()));
+    if (name == loudnessRangeInLUFS().getName())
+        return any (meter.getAuxOutput (Child::loudnessRangeInLUFS()));
+    if (name == loudnessHistogram().getName())
+        return any (meter.getAuxOutput (Child::loudnessHistogram()));
+    if (name == timeStampRangeOfModifiedInstantaneousLoudnessInS().getName())
+        return any (
+            toTimeRange (meter.getAuxOutput (Child::timeIndexRangeOfModifiedInstantaneousLoudness())));
+    if (name == timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS().getName())
+        return any (toTimeRange (
+            meter.getAuxOutput (Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness())));
+    return Algorithm::getAuxOutputValue (name);
+}
+
+} // namespace vantor::Metering
