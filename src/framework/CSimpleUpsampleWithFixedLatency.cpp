@@ -3,6 +3,11 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KESTRA_UPSAMPLER_SIMD 1
+#endif
+
 namespace vantor
 {
 
@@ -57,6 +62,151 @@ constexpr Prototype prototype4 (prototypeHalf4);
 constexpr Prototype prototype6 (prototypeHalf6);
 
 constexpr int historyExtra = 48;
+
+// The rows a block is filtered with, by output phase: phase i uses row ratio - 1 - i.
+struct PhaseRows
+{
+    const float* row[CSimpleUpsampleWithFixedLatency::maxRatio];
+};
+
+// output[k * ratio + i] = sum over t of row_i[t] * history[k + t], the taps added in order from the
+// first. Every kernel below keeps that order in each lane, so all of them, and the portable back
+// end's dot product, give the same bits, and the output does not depend on how the signal is cut
+// into blocks.
+void interpolateInOrder (const PhaseRows& rows, int ratio, int taps, const float* history, float* output,
+                         int first, int end)
+{
+    for (int k = first; k < end; ++k)
+        for (int i = 0; i < ratio; ++i)
+        {
+            const float* row = rows.row[i];
+            float sum = 0.0f;
+            for (int t = 0; t < taps; ++t)
+                sum += row[t] * history[k + t];
+            output[k * ratio + i] = sum;
+        }
+}
+
+#if KESTRA_UPSAMPLER_SIMD
+// Several input positions at once, one lane each: every history sample loaded is used for all
+// phases, and no horizontal sums are needed. Returns the number of positions done.
+template <int ratio>
+__attribute__ ((target ("sse2"))) int interpolateSse (const PhaseRows& rows, int taps, const float* history,
+                                                      float* output, int n)
+{
+    constexpr int lanes = 4;
+    int k = 0;
+    for (; k + lanes <= n; k += lanes)
+    {
+        __m128 sums[ratio];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            sums[i] = _mm_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m128 x = _mm_loadu_ps (history + k + t);
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+                sums[i] = _mm_add_ps (sums[i], _mm_mul_ps (_mm_set1_ps (rows.row[i][t]), x));
+        }
+        float* out = output + k * ratio;
+        if constexpr (ratio == 4)
+        {
+            _MM_TRANSPOSE4_PS (sums[0], sums[1], sums[2], sums[3]);
+            for (int j = 0; j < lanes; ++j)
+                _mm_storeu_ps (out + j * ratio, sums[j]);
+        }
+        else
+        {
+            alignas (16) float lane[ratio][lanes];
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+                _mm_store_ps (lane[i], sums[i]);
+            for (int j = 0; j < lanes; ++j)
+                for (int i = 0; i < ratio; ++i)
+                    out[j * ratio + i] = lane[i][j];
+        }
+    }
+    return k;
+}
+
+// Lanes j of the phases' sums become the outputs of position k + j.
+template <int ratio>
+inline __attribute__ ((always_inline, target ("avx"))) void storeAvx (const __m256 (&sums)[ratio], float* out)
+{
+    if constexpr (ratio == 4)
+    {
+        const __m256 a = _mm256_unpacklo_ps (sums[0], sums[1]);
+        const __m256 b = _mm256_unpackhi_ps (sums[0], sums[1]);
+        const __m256 c = _mm256_unpacklo_ps (sums[2], sums[3]);
+        const __m256 d = _mm256_unpackhi_ps (sums[2], sums[3]);
+        const __m256 p0 = _mm256_shuffle_ps (a, c, 0x44);
+        const __m256 p1 = _mm256_shuffle_ps (a, c, 0xEE);
+        const __m256 p2 = _mm256_shuffle_ps (b, d, 0x44);
+        const __m256 p3 = _mm256_shuffle_ps (b, d, 0xEE);
+        _mm256_storeu_ps (out, _mm256_permute2f128_ps (p0, p1, 0x20));
+        _mm256_storeu_ps (out + 8, _mm256_permute2f128_ps (p2, p3, 0x20));
+        _mm256_storeu_ps (out + 16, _mm256_permute2f128_ps (p0, p1, 0x31));
+        _mm256_storeu_ps (out + 24, _mm256_permute2f128_ps (p2, p3, 0x31));
+    }
+    else
+    {
+        alignas (32) float lane[ratio][8];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            _mm256_store_ps (lane[i], sums[i]);
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < ratio; ++i)
+                out[j * ratio + i] = lane[i][j];
+    }
+}
+
+template <int ratio>
+__attribute__ ((target ("avx"))) int interpolateAvx (const PhaseRows& rows, int taps, const float* history,
+                                                     float* output, int n)
+{
+    constexpr int lanes = 8;
+    int k = 0;
+    // Two groups of positions at a time give the adder two independent chains per phase.
+    for (; k + 2 * lanes <= n; k += 2 * lanes)
+    {
+        __m256 first[ratio], second[ratio];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            first[i] = second[i] = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m256 x = _mm256_loadu_ps (history + k + t);
+            const __m256 y = _mm256_loadu_ps (history + k + lanes + t);
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+            {
+                const __m256 coefficient = _mm256_broadcast_ss (rows.row[i] + t);
+                first[i] = _mm256_add_ps (first[i], _mm256_mul_ps (coefficient, x));
+                second[i] = _mm256_add_ps (second[i], _mm256_mul_ps (coefficient, y));
+            }
+        }
+        storeAvx<ratio> (first, output + k * ratio);
+        storeAvx<ratio> (second, output + (k + lanes) * ratio);
+    }
+    for (; k + lanes <= n; k += lanes)
+    {
+        __m256 sums[ratio];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            sums[i] = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m256 x = _mm256_loadu_ps (history + k + t);
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+                sums[i] = _mm256_add_ps (sums[i], _mm256_mul_ps (_mm256_broadcast_ss (rows.row[i] + t), x));
+        }
+        storeAvx<ratio> (sums, output + k * ratio);
+    }
+    return k;
+}
+#endif
 } // namespace
 
 CSimpleUpsampleWithFixedLatency::CSimpleUpsampleWithFixedLatency()
@@ -107,6 +257,10 @@ int CSimpleUpsampleWithFixedLatency::process (const float* const* input, int num
 
     const int n = numInputSamples;
     const int kept = taps - 1;
+    const std::int32_t level = VectorLib::getLevel();
+    PhaseRows rows{};
+    for (int i = 0; i < ratio; ++i)
+        rows.row[i] = phaseRows[ratio - 1 - i];
     for (int c = 0; c < numChannels; ++c)
     {
         float* hist = history[c];
@@ -116,11 +270,29 @@ int CSimpleUpsampleWithFixedLatency::process (const float* const* input, int num
         // By the prototype's symmetry, row ratio - 1 - i is row i reversed, so every output is one
         // dot product over contiguous history samples.
         float* out = output[c];
-        for (int k = 0; k < n; ++k)
+        if (level == VectorLib::Level::portable)
         {
-            const float* window = hist + k;
-            for (int i = 0; i < ratio; ++i)
-                VectorLib::dotProduct (phaseRows[ratio - 1 - i], window, out + k * ratio + i, taps);
+            for (int k = 0; k < n; ++k)
+            {
+                const float* window = hist + k;
+                for (int i = 0; i < ratio; ++i)
+                    VectorLib::dotProduct (rows.row[i], window, out + k * ratio + i, taps);
+            }
+        }
+        else
+        {
+            // The SIMD back ends' dot products pay a call and a horizontal sum per output; filtering
+            // several positions at once in the lanes of the bound back end is several times faster.
+            int done = 0;
+#if KESTRA_UPSAMPLER_SIMD
+            if (level >= VectorLib::Level::avx)
+                done = ratio == 4 ? interpolateAvx<4> (rows, taps, hist, out, n)
+                                  : interpolateAvx<6> (rows, taps, hist, out, n);
+            else if (level >= VectorLib::Level::sse2)
+                done = ratio == 4 ? interpolateSse<4> (rows, taps, hist, out, n)
+                                  : interpolateSse<6> (rows, taps, hist, out, n);
+#endif
+            interpolateInOrder (rows, ratio, taps, hist, out, done, n);
         }
 
         std::memmove (hist, hist + n, sizeof (float) * static_cast<std::size_t> (kept));
