@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace vantor::Metering
@@ -10,39 +11,47 @@ namespace vantor::Metering
 
 namespace
 {
-/** Smallest and largest sample in one pass. Eight independent lanes let the compiler keep them in
-    vector registers; min and max do not depend on the order of comparison, so the result is that
-    of a plain sequential pass (a NaN never replaces a value, but a leading NaN stays). */
+/** The largest absolute sample: smallest and largest value in one pass, in lanes of four that the
+    compiler keeps in vector registers. Min and max do not depend on the order of comparison, so the
+    result is that of a plain sequential pass: a NaN never replaces a value, but a leading NaN stays. */
 float largestAbsoluteValue (const float* samples, std::int32_t n)
 {
     if (n <= 0)
         return 0.0f;
 
-    constexpr int lanes = 8;
-    float lo[lanes], hi[lanes];
-    for (int l = 0; l < lanes; ++l)
-        lo[l] = hi[l] = samples[0];
+    using Lanes = float __attribute__ ((vector_size (16)));
+    constexpr std::int32_t width = 4;
+    constexpr std::int32_t groups = 4;
+    const float first = samples[0];
+    Lanes lo[groups], hi[groups];
+    for (int g = 0; g < groups; ++g)
+        lo[g] = hi[g] = Lanes{first, first, first, first};
 
     std::int32_t i = 0;
-    for (; i + lanes <= n; i += lanes)
-        for (int l = 0; l < lanes; ++l)
+    for (; i + width * groups <= n; i += width * groups)
+    {
+#pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
         {
-            const float s = samples[i + l];
-            lo[l] = s < lo[l] ? s : lo[l];
-            hi[l] = hi[l] < s ? s : hi[l];
+            Lanes s;
+            std::memcpy (&s, samples + i + g * width, sizeof (s));
+            lo[g] = s < lo[g] ? s : lo[g];
+            hi[g] = hi[g] < s ? s : hi[g];
+        }
+    }
+
+    float smallest = first, largest = first;
+    for (int g = 0; g < groups; ++g)
+        for (int l = 0; l < width; ++l)
+        {
+            smallest = lo[g][l] < smallest ? lo[g][l] : smallest;
+            largest = largest < hi[g][l] ? hi[g][l] : largest;
         }
     for (; i < n; ++i)
     {
         const float s = samples[i];
-        lo[0] = s < lo[0] ? s : lo[0];
-        hi[0] = hi[0] < s ? s : hi[0];
-    }
-
-    float smallest = lo[0], largest = hi[0];
-    for (int l = 1; l < lanes; ++l)
-    {
-        smallest = lo[l] < smallest ? lo[l] : smallest;
-        largest = largest < hi[l] ? hi[l] : largest;
+        smallest = s < smallest ? s : smallest;
+        largest = largest < s ? s : largest;
     }
     return largest < -smallest ? -smallest : largest;
 }
