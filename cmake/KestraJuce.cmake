@@ -17,11 +17,13 @@ target_compile_definitions(kestra_juce
     JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_USE_FLAC=1 JUCE_USE_OGGVORBIS=1
     JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0 JUCE_INCLUDE_PNGLIB_CODE=0
     JUCE_INCLUDE_JPEGLIB_CODE=0 JUCE_INCLUDE_ZLIB_CODE=0
-    JUCE_USE_XSHM=1 JUCE_STANDALONE_APPLICATION=0 JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_XSHM=1 JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0 JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_PLUGINHOST_VST3=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
   INTERFACE
     $<TARGET_PROPERTY:kestra_juce,COMPILE_DEFINITIONS>)
 target_include_directories(kestra_juce INTERFACE $<TARGET_PROPERTY:kestra_juce,INCLUDE_DIRECTORIES>)
+# JUCE_STANDALONE_APPLICATION is not set here: no module reads it, and the plug-in's wrappers define
+# it (with their JucePlugin_* settings) for the plug-in and the Standalone application.
 # JUCE's own sources are not ours to warn about.
 target_compile_options(kestra_juce PRIVATE -w)

@@ -1,0 +1,97 @@
+#include "engine/EngineRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Audio
+{
+
+float EngineRules::inputGainFactor (float gainInDecibels) noexcept
+{
+    if (!(gainInDecibels > -100.0f))
+        return 0.0f;
+    return std::pow (10.0f, gainInDecibels * 0.05f);
+}
+
+int EngineRules::blocksPerSecond (double sampleRate, int blockSize) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate) || blockSize <= 0)
+        return 0;
+    return static_cast<int> (std::ceil (sampleRate / static_cast<double> (static_cast<float> (blockSize))));
+}
+
+bool EngineRules::isWorkerActive (juce::int64 nowMs, juce::int64 lastBlockMs, double sampleRate,
+                                  int blockSize) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate) || blockSize <= 0)
+        return false;
+    const auto periodMs = static_cast<juce::int64> (std::trunc (1000.0 / sampleRate * blockSize));
+    return nowMs - lastBlockMs < 2 * periodMs;
+}
+
+bool EngineRules::isJump (bool resetPerformed, const Time& lastHostTime, const Time& position,
+                          int blockSize) noexcept
+{
+    if (resetPerformed)
+        return true;
+    if (!(lastHostTime.sampleRate >= 1.0) || lastHostTime.sampleRate != position.sampleRate)
+        return false;
+    const auto distance = lastHostTime.samples - position.samples;
+    return (distance < 0 ? -distance : distance) > static_cast<juce::int64> (blockSize);
+}
+
+Time EngineRules::latestResultTime (const Time& integratedMomentary, const Time& rangeShortTerm,
+                                    const Time& dialog) noexcept
+{
+    Time latest = dialog;
+    if (integratedMomentary.samples >= latest.samples)
+        latest = integratedMomentary;
+    if (rangeShortTerm.samples >= latest.samples)
+        latest = rangeShortTerm;
+    return latest;
+}
+
+bool EngineRules::exceedsMeasurementLimit (const std::optional<TimeRange>& recorded) noexcept
+{
+    if (!recorded.has_value())
+        return false;
+    const auto& end = recorded->getEnd();
+    if (!(end.sampleRate > 0.0))
+        return false;
+    const double seconds = static_cast<double> (end.samples - recorded->getStart().samples) / end.sampleRate;
+    return seconds > measurementLimitSeconds;
+}
+
+float EngineRules::loudnessToLevel (float loudness, float floor, bool measuring) noexcept
+{
+    if (!measuring || !(loudness > floor))
+        return 0.0f;
+    return std::pow (10.0f, loudness * 0.05f);
+}
+
+float EngineRules::levelToDecibels (float level, float floor) noexcept
+{
+    if (!(level > 0.0f))
+        return floor;
+    return std::max (20.0f * std::log10 (level), floor);
+}
+
+float EngineRules::maximumTruePeakDecibels (float level) noexcept
+{
+    if (!(level > 0.0f))
+        return -100.0f;
+    return std::max (20.0f * std::log10 (level), -100.0f);
+}
+
+float EngineRules::rangeUpperEdge (const std::optional<float>& first) noexcept
+{
+    return first.value_or (std::numeric_limits<float>::min());
+}
+
+float EngineRules::rangeLowerEdge (const std::optional<float>& second) noexcept
+{
+    return second.value_or (std::numeric_limits<float>::max());
+}
+
+} // namespace Audio

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/Time.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <optional>
+
+namespace Processing
+{
+class Profile;
+}
+
+namespace Audio
+{
+
+// The engine's measuring units as the engine drives them: configured from the active profile,
+// reset, fed every block on the worker thread, and read by the publishing step. The engine sees
+// only this face of them, so the publishing and the block road can be checked with units whose
+// results are known.
+class MeasuringUnits
+{
+public:
+    // The results of a loudness unit ("intergatedMomentary" or "rangeShortterm"), each at its
+    // fallback while the unit has nothing measured.
+    struct LoudnessReadings
+    {
+        float latest = -120.0f;
+        float maximum = -120.0f;
+        float integrated = -120.0f;
+        bool lastBlockGated = false;
+        std::optional<float> rangeFirst = -120.0f;
+        std::optional<float> rangeSecond = -120.0f;
+        float rangeWidth = -1.0f;
+    };
+
+    // The results of the dialogue unit.
+    struct DialogReadings
+    {
+        float loudness = -120.0f;
+        float ratio = -1.0f;
+        std::optional<float> rangeFirst = -120.0f;
+        std::optional<float> rangeSecond = -120.0f;
+        float rangeWidth = -1.0f;
+    };
+
+    // Where each unit's first valid result lies for a position: the end of the loudness block that
+    // holds it, and the dialogue unit's latency.
+    struct ResultTimes
+    {
+        Time integratedMomentary;
+        Time rangeShortTerm;
+        Time dialog;
+    };
+
+    virtual ~MeasuringUnits() = default;
+
+    // The set-up thread, with the worker kept away. Configures the five units from the profile's
+    // property sets ("intergatedMomentary", "rangeShortterm", "dialog", "truepeak" twice); a
+    // missing set throws Processing::ProfileLookupError.
+    virtual void configure (double sampleRate, int maximumBlockSize, const juce::AudioChannelSet& channels,
+                            const Processing::Profile& profile) = 0;
+    // Returns the measurement to empty: resets the units and configures those holding a meter again
+    // from the profile.
+    virtual void reset (const Processing::Profile& profile) = 0;
+    // Whether the profile's settings for the integrated-momentary, the range-short-term or the
+    // true-peak unit differ from those the units were configured with.
+    virtual bool differsFrom (const Processing::Profile& profile) const = 0;
+
+    // The worker thread. While measuring: every unit but the live true-peak unit, each told the
+    // time of the block first when there is one.
+    virtual void process (juce::AudioBuffer<float>& block, int numSamples,
+                          const std::optional<Time>& time) = 0;
+    // While no measurement exists: the live true-peak unit alone.
+    virtual void processLive (juce::AudioBuffer<float>& block, int numSamples) = 0;
+
+    virtual LoudnessReadings readIntegratedMomentary() = 0;
+    virtual LoudnessReadings readRangeShortTerm() = 0;
+    virtual DialogReadings readDialog() = 0;
+    // The integrated-momentary unit's recorded range: from the start of its first measured stretch
+    // to the end of its last.
+    virtual std::optional<TimeRange> getRecordedTimeRange() = 0;
+    virtual ResultTimes getResultTimes (const Time& position) = 0;
+
+    // Channels of the true-peak unit's configuration.
+    virtual int getNumTruePeakChannels() = 0;
+    // Linear levels; 0 for a channel without a value. live: the live true-peak unit (its latest
+    // peaks and its held maxima), else the true-peak unit with history (its latest and maximum).
+    virtual float getLatestTruePeak (int channel, bool live) = 0;
+    virtual float getMaximumTruePeak (int channel, bool live) = 0;
+
+    // The units the engine builds by default.
+    static std::unique_ptr<MeasuringUnits> createDefault();
+};
+
+} // namespace Audio

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace Processing
+{
+class ProfileManager;
+}
+
+namespace Audio
+{
+
+class ConstantLogger;
+class IOManager;
+class MeasuringUnits;
+class RealtimeParameters;
+class ReportWriter;
+class TimeLine;
+
+// The object the host's plug-in wrapper creates per instance. It declares the two "Main" buses,
+// answers the host's questions about layouts, programs, state and MIDI, passes the audio through
+// untouched and forwards the audio callbacks to its engine. It stores nothing in the host's project.
+class PluginProcessor : public juce::AudioProcessor
+{
+public:
+    class Impl;
+
+    // isStandalone: the transport counts as running on every block (the file meter's own processor).
+    explicit PluginProcessor (bool isStandalone = false);
+    // The same with the measuring units to run instead of the default ones.
+    PluginProcessor (bool isStandalone, std::unique_ptr<MeasuringUnits> units);
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    // The window comes with the editor; until then the plug-in offers none.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    void numChannelsChanged() override;
+    void numBusesChanged() override;
+    void processorLayoutsChanged() override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    bool isStandalone() const noexcept;
+    RealtimeParameters& getRealtimeParameters() noexcept;
+    juce::ValueTree getEngineState() const;
+    Processing::ProfileManager& getProfileManager() noexcept;
+    IOManager& getIOManager() noexcept;
+    TimeLine& getTimeLine() noexcept;
+    ConstantLogger& getConstantLogger() noexcept;
+    ReportWriter& getReportWriter() noexcept;
+    bool isConfigured() const noexcept;
+    bool isResetPending() const noexcept;
+
+    Impl& getImpl() noexcept { return *impl; }
+
+private:
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};
+
+} // namespace Audio

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace Audio
+{
+
+// The stereo correlation of the left and right internal channels over the last half second:
+// sum(l·r) / sqrt(sum(l²)·sum(r²)), 0 for silence and without a left/right pair. Runs on the worker;
+// the sums follow the samples entering and leaving the window and are recomputed whenever the
+// window has been filled once more, so rounding cannot build up.
+class ProcessingBlockRecord
+{
+public:
+    // Allocates the window (sample rate × 0.5 samples); a channel index of -1 means absent.
+    void prepare (double sampleRate, int leftChannelIndex, int rightChannelIndex);
+    void clear() noexcept;
+    void push (const juce::AudioBuffer<float>& block, int numSamples) noexcept;
+
+    float getCorrelation() const noexcept { return correlation; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getLeftChannel() const noexcept { return left; }
+    int getRightChannel() const noexcept { return right; }
+
+private:
+    void recompute() noexcept;
+    void updateCorrelation() noexcept;
+
+    double sampleRate = -1.0;
+    int left = -1;
+    int right = -1;
+    std::vector<float> leftCache, rightCache;
+    std::size_t writePosition = 0;
+    std::size_t filled = 0;
+    double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;
+    float correlation = 0.0f;
+};
+
+} // namespace Audio
