@@ -767,3 +767,39 @@ TEST (PluginProcessor, PreparedAndReleasedManyTimes)
         EXPECT_FALSE (host.processor.getImpl().getWorker().isThreadRunning());
     }
 }
+
+TEST (PluginProcessor, PreparingWithoutAnInternalLayoutChoosesOneWithoutPreparingTwice)
+{
+    Host host;
+    // A restored mapping without layouts: the preparation lets the mapping choose the internal
+    // layout, which prepares the processor again from inside the preparation.
+    host.processor.getIOManager().restore (juce::ValueTree ("IO"), juce::dontSendNotification);
+    ASSERT_EQ (host.processor.getIOManager().getInternalLayout().size(), 0);
+    host.prepare (48000.0, 512);
+    EXPECT_TRUE (host.processor.isConfigured());
+    EXPECT_EQ (host.processor.getIOManager().getInternalLayout(), C::stereo());
+    EXPECT_EQ (host.withUnits ([] (auto& u) { return u.configures; }), 1);
+    EXPECT_EQ (host.withUnits ([] (auto& u) { return u.configuredChannels; }), 2);
+    auto buffer = host.noise (2, 512);
+    const auto sent = buffer;
+    host.run (buffer);
+    EXPECT_TRUE (sameBits (buffer, sent));
+    EXPECT_EQ (host.withUnits ([] (auto& u) { return (int)u.lastBlock.size(); }), 2);
+}
+
+TEST (PluginProcessor, OfflineRenderingNeverWaitsForAStoppedWorker)
+{
+    Host host;
+    host.prepare (48000.0, 512);
+    host.run (512);
+    host.processor.releaseResources();
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int k = 0; k < 5; ++k)
+    {
+        auto buffer = host.noise (2, 512);
+        const auto sent = buffer;
+        host.run (buffer);
+        EXPECT_TRUE (sameBits (buffer, sent));
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+}

@@ -150,8 +150,32 @@ TEST (ThreadedAudioProcessing, MoreHostChannelsThanPreparedAreLeftOut)
     EXPECT_EQ (r.blocks[0].channels.size(), 2u);
 }
 
+namespace
+{
+struct CapturingLogger : juce::Logger
+{
+    std::mutex lock;
+    juce::StringArray lines;
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        lines.add (message);
+    }
+    int count (const juce::String& part)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.contains (part) ? 1 : 0;
+        return n;
+    }
+};
+} // namespace
+
 TEST (ThreadedAudioProcessing, AFullRingCountsTheDroppedBlocks)
 {
+    CapturingLogger logger;
+    juce::Logger::setCurrentLogger (&logger);
     Worker worker;
     juce::WaitableEvent release (true);
     std::atomic<int> ran{0};
@@ -176,7 +200,10 @@ TEST (ThreadedAudioProcessing, AFullRingCountsTheDroppedBlocks)
     EXPECT_EQ (worker.getNumDroppedBlocks(), 2);
 
     release.signal();
+    worker.waitUntilDrained();
     worker.stop();
+    juce::Logger::setCurrentLogger (nullptr);
+    EXPECT_EQ (logger.count ("block ring was full"), 1) << "reported once, however many blocks were dropped";
 }
 
 TEST (ThreadedAudioProcessing, OfflineWaitEndsWhenTheWorkerIsStopped)
