@@ -269,6 +269,9 @@ void LoudnessMeterWithHistory::onPrepare (const ParameterMap& parameterMap)
     hopBuffer.prepare (NumElementsSpecification (hop));
     converter.setup (rate, hop, 0.0);
     hopLength = hop;
+    maxBlockLength = maxBlock;
+    inputLayout = &layout;
+    childChanged();
 }
 
 void LoudnessMeterWithHistory::onReset()
@@ -278,6 +281,7 @@ void LoudnessMeterWithHistory::onReset()
     awaitingFirstInput = true;
     expectedStart = 0;
     pendingSkip = 0;
+    childChanged();
 }
 
 void LoudnessMeterWithHistory::onRelease()
@@ -285,26 +289,22 @@ void LoudnessMeterWithHistory::onRelease()
     inputRing.clear();
     hopBuffer.setLayout (SurroundChannelLayout::getEmptyLayout());
     hopBuffer.prepare (NumElementsSpecification (0));
+    maxBlockLength = 0;
+    inputLayout = &SurroundChannelLayout::getEmptyLayout();
+    childChanged();
 }
 
 Specification<LoudnessMeterWithHistory::Block> LoudnessMeterWithHistory::getMaximumInputSpecification() const
 {
-    if (!isPrepared())
-        return Specification<Block> (hopBuffer.getLayout(),
-                                     Specification<Vector<float>> (NumElementsSpecification (1)));
-    const LayoutReference layout = getParameter (channelLayout());
-    return Specification<Block> (layout.get(), Specification<Vector<float>> (NumElementsSpecification (
-                                                   static_cast<int> (getParameter (maxInputBlockSize())))));
+    return Specification<Block> (
+        *inputLayout, Specification<Vector<float>> (NumElementsSpecification (std::max (1, maxBlockLength))));
 }
 
 Specification<LoudnessMeterWithHistory::Block> LoudnessMeterWithHistory::getInputSpecification() const
 {
-    const int maxBlock = isPrepared() ? static_cast<int> (getParameter (maxInputBlockSize())) : 1;
-    const MultiChannelLayout& layout =
-        isPrepared() ? static_cast<const MultiChannelLayout&> (getParameter (channelLayout()).get())
-                     : hopBuffer.getLayout();
-    return Specification<Block> (layout, Specification<Vector<float>> (NumElementsSpecification (
-                                             optional<int> (1), optional<int> (std::max (1, maxBlock)))));
+    return Specification<Block> (*inputLayout,
+                                 Specification<Vector<float>> (NumElementsSpecification (
+                                     optional<int> (1), optional<int> (std::max (1, maxBlockLength)))));
 }
 
 // Processing --------------------------------------------------------------------------------------
@@ -330,6 +330,7 @@ void LoudnessMeterWithHistory::process (const Block& input, NoInputOrOutput_t&)
         const auto check = meter.canProcess (hopBuffer, none);
         if (!check.success())
             throw AlgorithmExceptions::CannotProcess (&meter, check.getMessage());
+        childChanged();
         meter.process (hopBuffer, none);
         meter.setProcessed (true);
     }
@@ -421,9 +422,32 @@ CheckResultAndFlag LoudnessMeterWithHistory::checkAuxOutput (const std::string& 
     for (const auto& info : getAuxOutputs())
         if (info.getName() == name && type != nullptr && *type != info.getType())
             return unsupportedAuxOutput();
+
+    if (childOutput == &Child::integratedLoudnessInLUFS())
+        return checkGatedResult (0, *childOutput);
+    if (childOutput == &Child::gatingThesholdInLUFS())
+        return checkGatedResult (1, *childOutput);
+    if (childOutput == &Child::loudnessRangeInLUFS())
+        return checkGatedResult (2, *childOutput);
+    if (childOutput == &Child::loudnessHistogram())
+        return checkGatedResult (3, *childOutput);
     auto answer = meter.canComputeAuxOutput (childOutput->getName(), &childOutput->getType());
     answer.flag = true;
     return answer;
+}
+
+CheckResultAndFlag LoudnessMeterWithHistory::checkGatedResult (int slot,
+                                                               const ParameterBase& childOutput) const
+{
+    CachedCheck& cached = gatedChecks[slot];
+    if (!cached.valid || cached.childState != childState)
+    {
+        cached.answer = meter.canComputeAuxOutput (childOutput.getName(), &childOutput.getType());
+        cached.answer.flag = true;
+        cached.childState = childState;
+        cached.valid = true;
+    }
+    return cached.answer;
 }
 
 LoudnessMeterWithHistory::TimeRange
@@ -440,25 +464,27 @@ LoudnessMeterWithHistory::toTimeRange (const optional<Range<int>>& indexRange) c
 
 any LoudnessMeterWithHistory::getAuxOutputValue (const std::string& name)
 {
-    if (name == integratedLoudnessInLUFS().getName())
-        return any (meter.getAuxOutput (Child::integratedLoudnessInLUFS()));
-    if (name == gatingThresholdInLUFS().getName())
-        return any (meter.getAuxOutput (Child::gatingThesholdInLUFS()));
     if (name == latestInstantaneousLoudnessInLUFS().getName())
         return any (meter.getAuxOutput (Child::latestInstantaneousLoudnessInLUFS()));
     if (name == maxInstantaneousLoudnessInLUFS().getName())
         return any (meter.getAuxOutput (Child::maxInstantaneousLoudnessInLUFS()));
-    if (name == loudnessRangeInLUFS().getName())
-        return any (meter.getAuxOutput (Child::loudnessRangeInLUFS()));
-    if (name == loudnessHistogram().getName())
-        return any (meter.getAuxOutput (Child::loudnessHistogram()));
     if (name == timeStampRangeOfModifiedInstantaneousLoudnessInS().getName())
         return any (
             toTimeRange (meter.getAuxOutput (Child::timeIndexRangeOfModifiedInstantaneousLoudness())));
     if (name == timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS().getName())
         return any (toTimeRange (
             meter.getAuxOutput (Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness())));
-    return Algorithm::getAuxOutputValue (name);
+
+    // The gated results: checkAuxOutput has asked the child already (getAuxOutput and getAuxOutputOr
+    // check first), and the child's check walks its histogram, so it is not asked twice per value.
+    // The child's integrated loudness checks by itself.
+    const ParameterBase* childOutput = childOutputFor (name);
+    if (childOutput == nullptr)
+        return Algorithm::getAuxOutputValue (name);
+    any value = meter.computeAuxOutput (childOutput->getName());
+    if (value.type() != childOutput->getType())
+        throw AlgorithmExceptions::CannotComputeAuxOutput (&meter, "no value for " + childOutput->getName());
+    return value;
 }
 
 } // namespace vantor::Metering

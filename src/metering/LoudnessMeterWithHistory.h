@@ -139,7 +139,22 @@ private:
     std::int64_t expectedStart = 0;
     std::int32_t pendingSkip = 0;
     std::int32_t hopLength = 0;
+    std::int32_t maxBlockLength = 0;
+    const SurroundChannelLayout* inputLayout = &SurroundChannelLayout::getEmptyLayout();
     History history;
+
+    // The child's answers for its gated results walk its histogram; they can only change when the
+    // child measures, so they are kept until it does.
+    struct CachedCheck
+    {
+        std::uint64_t childState = 0;
+        bool valid = false;
+        CheckResultAndFlag answer{CheckResult (false), true};
+    };
+    CheckResultAndFlag checkGatedResult (int slot, const ParameterBase& childOutput) const;
+    void childChanged() noexcept { ++childState; }
+    std::uint64_t childState = 0;
+    mutable CachedCheck gatedChecks[4];
 };
 
 /** The whole state of a meter as the binary object record "LdMtrWHs", version 1: the prepare

@@ -135,7 +135,9 @@ bool LoudnessMeterWithHistory::restoreState (BinaryData::Reader reader, const Su
     BinaryData::Reader childReader (snapshot.childState.getData(), snapshot.childState.getSize(),
                                     snapshot.childState.getByteOrderMode());
     ChildProgressChangeCallback childCallback (callback, progress, 0.25f);
-    if (!meter.restoreState (childReader, &childCallback))
+    const bool restored = meter.restoreState (childReader, &childCallback);
+    childChanged();
+    if (!restored)
         return false;
 
     converter.setup (converter.getSampleRate(), converter.getHopSize(), snapshot.converterStartTimeInSamples);
