@@ -25,6 +25,13 @@ public:
         stamp = 0;
     }
 
+    // Replaces the list by ranges already in order and apart (a rebuild from a meter's history).
+    void setRanges (std::vector<TimeRange> newRanges, juce::int64 stampMs) noexcept
+    {
+        ranges = std::move (newRanges);
+        stamp = stampMs;
+    }
+
     // From the start of the first range to the end of the last.
     std::optional<TimeRange> getOverallRange() const;
 
