@@ -232,7 +232,7 @@ std::vector<juce::AudioChannelSet> IOManager::getAvailableChannelSets() const
 
 juce::AudioChannelSet IOManager::chooseInternalLayoutFor (const juce::AudioChannelSet& hostLayout)
 {
-    static auto sets = availableChannelSets();
+    static const auto sets = availableChannelSets();
     if (std::find (sets.begin(), sets.end(), hostLayout) != sets.end())
         return hostLayout;
 

@@ -8,7 +8,6 @@ namespace Audio
 
 void ProcessingBlockRecord::prepare (double rate, int leftChannelIndex, int rightChannelIndex)
 {
-    sampleRate = rate;
     left = leftChannelIndex;
     right = rightChannelIndex;
     const auto length =

@@ -20,15 +20,11 @@ public:
     void push (const juce::AudioBuffer<float>& block, int numSamples) noexcept;
 
     float getCorrelation() const noexcept { return correlation; }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getLeftChannel() const noexcept { return left; }
-    int getRightChannel() const noexcept { return right; }
 
 private:
     void recompute() noexcept;
     void updateCorrelation() noexcept;
 
-    double sampleRate = -1.0;
     int left = -1;
     int right = -1;
     std::vector<float> leftCache, rightCache;
