@@ -15,6 +15,10 @@ class Profile;
 namespace Audio
 {
 
+class ConstantLogger;
+class LoudnessMeasuringWithHistoryUnit;
+class TruePeakMeasuringWithHistoryUnit;
+
 // The engine's measuring units as the engine drives them: configured from the active profile,
 // reset, fed every block on the worker thread, and read by the publishing step. The engine sees
 // only this face of them, so the publishing and the block road can be checked with units whose
@@ -89,6 +93,16 @@ public:
     // peaks and its held maxima), else the true-peak unit with history (its latest and maximum).
     virtual float getLatestTruePeak (int channel, bool live) = 0;
     virtual float getMaximumTruePeak (int channel, bool live) = 0;
+
+    // The message thread. Registers the units' log columns: the overall ones once, at construction,
+    // and one true-peak column per internal channel at every preparation.
+    virtual void addLogDataProviders (ConstantLogger&) {}
+    virtual void addChannelLogDataProviders (ConstantLogger&, int /*numChannels*/) {}
+
+    // The units the window, the logger and the report read; none for units without meters.
+    virtual LoudnessMeasuringWithHistoryUnit* getIntegratedMomentaryUnit() { return nullptr; }
+    virtual LoudnessMeasuringWithHistoryUnit* getRangeShortTermUnit() { return nullptr; }
+    virtual TruePeakMeasuringWithHistoryUnit* getTruePeakUnit() { return nullptr; }
 
     // The units the engine builds by default.
     static std::unique_ptr<MeasuringUnits> createDefault();

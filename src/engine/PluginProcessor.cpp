@@ -121,6 +121,21 @@ ConstantLogger& PluginProcessor::getConstantLogger() noexcept
     return impl->getConstantLogger();
 }
 
+LoudnessMeasuringWithHistoryUnit* PluginProcessor::getIntegratedMomentaryUnit() noexcept
+{
+    return impl->getMeasuringUnits().getIntegratedMomentaryUnit();
+}
+
+LoudnessMeasuringWithHistoryUnit* PluginProcessor::getRangeShortTermUnit() noexcept
+{
+    return impl->getMeasuringUnits().getRangeShortTermUnit();
+}
+
+TruePeakMeasuringWithHistoryUnit* PluginProcessor::getTruePeakUnit() noexcept
+{
+    return impl->getMeasuringUnits().getTruePeakUnit();
+}
+
 ReportWriter& PluginProcessor::getReportWriter() noexcept
 {
     return impl->getReportWriter();

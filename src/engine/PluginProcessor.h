@@ -14,10 +14,12 @@ namespace Audio
 
 class ConstantLogger;
 class IOManager;
+class LoudnessMeasuringWithHistoryUnit;
 class MeasuringUnits;
 class RealtimeParameters;
 class ReportWriter;
 class TimeLine;
+class TruePeakMeasuringWithHistoryUnit;
 
 // The object the host's plug-in wrapper creates per instance. It declares the two "Main" buses,
 // answers the host's questions about layouts, programs, state and MIDI, passes the audio through
@@ -68,6 +70,10 @@ public:
     IOManager& getIOManager() noexcept;
     TimeLine& getTimeLine() noexcept;
     ConstantLogger& getConstantLogger() noexcept;
+    // The units the window reads; null only for a processor built with units of its own.
+    LoudnessMeasuringWithHistoryUnit* getIntegratedMomentaryUnit() noexcept;
+    LoudnessMeasuringWithHistoryUnit* getRangeShortTermUnit() noexcept;
+    TruePeakMeasuringWithHistoryUnit* getTruePeakUnit() noexcept;
     ReportWriter& getReportWriter() noexcept;
     bool isConfigured() const noexcept;
     bool isResetPending() const noexcept;

@@ -100,6 +100,8 @@ PluginProcessor::Impl::Impl (PluginProcessor& p, bool isStandaloneProcessor,
     profileManager.profileSwitchedCallbacks.emplace_back ([this] { onProfileChangedForCompliance(); });
     profileManager.profileChangedCallbacks.emplace_back ([this] { onProfileChangedForCompliance(); });
 
+    units->addLogDataProviders (constantLogger);
+
     ioManager.addListener (this);
     onLayoutChanged();
 
@@ -262,6 +264,7 @@ void PluginProcessor::Impl::prepareToPlay (double sampleRate, int maximumBlockSi
     channelPeakChains.assign ((std::size_t)numChannels, PeakMeterChain{});
     for (auto& chain : channelPeakChains)
         chain.setup (static_cast<float> (blocksPerSecond));
+    units->addChannelLogDataProviders (constantLogger, numChannels);
     momentaryPeakChain.setup (static_cast<float> (blocksPerSecond));
     shortTermPeakChain.setup (static_cast<float> (blocksPerSecond));
 

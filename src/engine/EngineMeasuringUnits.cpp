@@ -1,0 +1,130 @@
+#include "engine/EngineMeasuringUnits.h"
+
+#include "engine/StateKeys.h"
+#include "profiles/Profile.h"
+#include "profiles/TruePeakLogDataProvider.h"
+
+namespace Audio
+{
+
+namespace
+{
+namespace UnitKeys = StateKeys::Units;
+
+// Throws Processing::ProfileLookupError when the profile lacks the set.
+const juce::NamedValueSet& settingsOf (const Processing::Profile& profile, const juce::Identifier& key)
+{
+    return profile.getAlgorithmProperties (key).values;
+}
+
+float at (const std::vector<float>& list, int i)
+{
+    return juce::isPositiveAndBelow (i, (int)list.size()) ? list[(std::size_t)i] : 0.0f;
+}
+
+template <typename T> std::optional<T> toStd (const vantor::optional<T>& v)
+{
+    return v.has_value() ? std::optional<T> (*v) : std::nullopt;
+}
+} // namespace
+
+void EngineMeasuringUnits::configure (double sampleRate, int maximumBlockSize,
+                                      const juce::AudioChannelSet& channels,
+                                      const Processing::Profile& profile)
+{
+    const ProcessingSetup setup (sampleRate, maximumBlockSize, channels);
+    integratedMomentary.configure (setup, settingsOf (profile, UnitKeys::intergatedMomentary()));
+    rangeShortTerm.configure (setup, settingsOf (profile, UnitKeys::rangeShortterm()));
+    truePeak.configure (setup, settingsOf (profile, UnitKeys::truepeak()));
+    liveTruePeak.configure (setup, settingsOf (profile, UnitKeys::truepeak()));
+}
+
+void EngineMeasuringUnits::reset (const Processing::Profile& profile)
+{
+    integratedMomentary.resetSafely();
+    rangeShortTerm.resetSafely();
+    truePeak.resetSafely();
+    liveTruePeak.resetSafely();
+
+    // A unit holding a meter gets a fresh one, with its own setup and the profile's settings.
+    const auto reconfigure = [&profile] (auto& unit, const juce::Identifier& key)
+    {
+        if (unit.getCurrentInstance() != nullptr)
+            unit.configure (unit.getSetup(), settingsOf (profile, key));
+    };
+    reconfigure (integratedMomentary, UnitKeys::intergatedMomentary());
+    reconfigure (rangeShortTerm, UnitKeys::rangeShortterm());
+    reconfigure (truePeak, UnitKeys::truepeak());
+    reconfigure (liveTruePeak, UnitKeys::truepeak());
+}
+
+bool EngineMeasuringUnits::differsFrom (const Processing::Profile& profile) const
+{
+    return integratedMomentary.getProperties() != settingsOf (profile, UnitKeys::intergatedMomentary()) ||
+           rangeShortTerm.getProperties() != settingsOf (profile, UnitKeys::rangeShortterm()) ||
+           truePeak.getProperties() != settingsOf (profile, UnitKeys::truepeak());
+}
+
+void EngineMeasuringUnits::process (juce::AudioBuffer<float>& block, int numSamples,
+                                    const std::optional<Time>& time)
+{
+    const ProcessingBlock b{&block, 0, numSamples};
+    if (time.has_value())
+        integratedMomentary.setTimeOfNextInput (*time);
+    integratedMomentary.runProcess (b);
+    if (time.has_value())
+        rangeShortTerm.setTimeOfNextInput (*time);
+    rangeShortTerm.runProcess (b);
+    if (time.has_value())
+        truePeak.setTimeOfNextInput (*time);
+    truePeak.runProcess (b);
+}
+
+void EngineMeasuringUnits::processLive (juce::AudioBuffer<float>& block, int numSamples)
+{
+    liveTruePeak.runProcess ({&block, 0, numSamples});
+}
+
+MeasuringUnits::LoudnessReadings EngineMeasuringUnits::read (const LoudnessMeasuringWithHistoryUnit& unit)
+{
+    LoudnessReadings r;
+    r.latest = unit.getLatestLoudness().get();
+    r.maximum = unit.getMaxLoudness().get();
+    r.integrated = unit.getIntegratedLoudness().get();
+    r.lastBlockGated = unit.getIsBelowGate().get();
+    const auto range = unit.getLoudnessRange().get();
+    r.rangeFirst = toStd (range.getStart());
+    r.rangeSecond = toStd (range.getEnd());
+    r.rangeWidth = unit.getLoudnessRangeWidth().get();
+    return r;
+}
+
+MeasuringUnits::ResultTimes EngineMeasuringUnits::getResultTimes (const Time& position)
+{
+    return {integratedMomentary.getEndOfBlockContaining (position),
+            rangeShortTerm.getEndOfBlockContaining (position), position};
+}
+
+float EngineMeasuringUnits::getLatestTruePeak (int channel, bool live)
+{
+    return live ? at (liveTruePeak.getLatestTruePeaks(), channel)
+                : at (truePeak.getLatestTruePeaks().get(), channel);
+}
+
+float EngineMeasuringUnits::getMaximumTruePeak (int channel, bool live)
+{
+    return live ? at (liveTruePeak.getHeldTruePeaks(), channel)
+                : at (truePeak.getMaxTruePeaks().get(), channel);
+}
+
+void EngineMeasuringUnits::addLogDataProviders (ConstantLogger& logger)
+{
+    TruePeakLogDataProvider::addEngineProvider (logger, &truePeak);
+}
+
+void EngineMeasuringUnits::addChannelLogDataProviders (ConstantLogger& logger, int numChannels)
+{
+    TruePeakLogDataProvider::addChannelProviders (logger, &truePeak, numChannels);
+}
+
+} // namespace Audio

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/LoudnessMeasuringWithHistoryUnit.h"
+#include "engine/MeasuringUnits.h"
+#include "engine/TruePeakMeasuringUnit.h"
+#include "engine/TruePeakMeasuringWithHistoryUnit.h"
+
+namespace Audio
+{
+
+// The engine's own measuring units: two loudness units with history ("intergatedMomentary" and
+// "rangeShortterm"), the true-peak unit with history and the live true-peak unit that runs while
+// no measurement exists ("truepeak" both), each configured from the active profile.
+class EngineMeasuringUnits : public MeasuringUnits
+{
+public:
+    void configure (double sampleRate, int maximumBlockSize, const juce::AudioChannelSet& channels,
+                    const Processing::Profile& profile) override;
+    void reset (const Processing::Profile& profile) override;
+    bool differsFrom (const Processing::Profile& profile) const override;
+
+    void process (juce::AudioBuffer<float>& block, int numSamples, const std::optional<Time>& time) override;
+    void processLive (juce::AudioBuffer<float>& block, int numSamples) override;
+
+    LoudnessReadings readIntegratedMomentary() override { return read (integratedMomentary); }
+    LoudnessReadings readRangeShortTerm() override { return read (rangeShortTerm); }
+    DialogReadings readDialog() override { return {}; }
+    std::optional<TimeRange> getRecordedTimeRange() override
+    {
+        return integratedMomentary.getRecordedTimeRange();
+    }
+    ResultTimes getResultTimes (const Time& position) override;
+
+    int getNumTruePeakChannels() override { return truePeak.getSetup().getNumChannels(); }
+    float getLatestTruePeak (int channel, bool live) override;
+    float getMaximumTruePeak (int channel, bool live) override;
+
+    void addLogDataProviders (ConstantLogger& logger) override;
+    void addChannelLogDataProviders (ConstantLogger& logger, int numChannels) override;
+
+    LoudnessMeasuringWithHistoryUnit* getIntegratedMomentaryUnit() override { return &integratedMomentary; }
+    LoudnessMeasuringWithHistoryUnit* getRangeShortTermUnit() override { return &rangeShortTerm; }
+    TruePeakMeasuringWithHistoryUnit* getTruePeakUnit() override { return &truePeak; }
+    TruePeakMeasuringUnit& getLiveTruePeakUnit() noexcept { return liveTruePeak; }
+
+private:
+    static LoudnessReadings read (const LoudnessMeasuringWithHistoryUnit& unit);
+
+    LoudnessMeasuringWithHistoryUnit integratedMomentary;
+    LoudnessMeasuringWithHistoryUnit rangeShortTerm;
+    TruePeakMeasuringWithHistoryUnit truePeak;
+    TruePeakMeasuringUnit liveTruePeak;
+};
+
+} // namespace Audio
