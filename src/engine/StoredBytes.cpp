@@ -18,14 +18,21 @@ juce::String encode (const void* data, std::size_t numBytes)
 
 juce::int64 getEncodedSize (const juce::String& text, std::size_t maxBytes)
 {
-    const int dot = text.indexOfChar ('.');
-    if (dot <= 0 || dot > 19)
+    // Well-formed text is plain ASCII, so its UTF-8 bytes are its characters; any other byte
+    // fails the character test below.
+    const char* chars = text.toRawUTF8();
+    const auto length = text.getNumBytesAsUTF8();
+
+    std::size_t dot = 0;
+    while (dot < length && chars[dot] != '.')
+        ++dot;
+    if (dot == 0 || dot == length || dot > 19)
         return -1;
 
     juce::uint64 count = 0;
-    for (int i = 0; i < dot; ++i)
+    for (std::size_t i = 0; i < dot; ++i)
     {
-        const auto c = text[i];
+        const auto c = chars[i];
         if (c < '0' || c > '9')
             return -1;
         count = count * 10 + static_cast<juce::uint64> (c - '0');
@@ -34,11 +41,10 @@ juce::int64 getEncodedSize (const juce::String& text, std::size_t maxBytes)
         return -1;
 
     const juce::uint64 numChars = ((count << 3) + 5) / 6;
-    const int length = text.length();
     if (static_cast<juce::uint64> (length - dot - 1) != numChars)
         return -1;
-    for (int i = dot + 1; i < length; ++i)
-        if (!isEncodingCharacter (text[i]))
+    for (std::size_t i = dot + 1; i < length; ++i)
+        if (!isEncodingCharacter (static_cast<juce::juce_wchar> (static_cast<unsigned char> (chars[i]))))
             return -1;
     return static_cast<juce::int64> (count);
 }
