@@ -30,7 +30,8 @@ constexpr float rangeRelativeGate = -20.0f;
 
 const char* const maskSizeMessage = "speechChannelMask must have one entry per channel of channelLayout";
 const char* const flushedMessage = "Instance was just flushed. New start time needs to be provided.";
-const char* const resamplerNeedsClassifier = "Resampler cannot be prepared when SpeechClassifier cannot be prepared.";
+const char* const resamplerNeedsClassifier =
+    "Resampler cannot be prepared when SpeechClassifier cannot be prepared.";
 const char* const meterNeedsClassifier =
     "TimeAlignedLoudnessMeter cannot be prepared when SpeechClassifier cannot be prepared.";
 
@@ -50,7 +51,8 @@ struct SpeechChannels
             positions.push_back (layout.getChannelPosition (i));
             routing.push_back (i);
         }
-        this->layout = SurroundChannelLayout ("remappedChannelLayout", std::move (descriptions), std::move (positions));
+        this->layout =
+            SurroundChannelLayout ("remappedChannelLayout", std::move (descriptions), std::move (positions));
     }
 
     SurroundChannelLayout layout;
@@ -90,7 +92,8 @@ const Parameter<float>& SpeechGatedLoudnessMeterWithHistory::sampleRate()
     return declaration;
 }
 
-const Parameter<SpeechGatedLoudnessMeterWithHistory::LayoutReference>& SpeechGatedLoudnessMeterWithHistory::channelLayout()
+const Parameter<SpeechGatedLoudnessMeterWithHistory::LayoutReference>&
+SpeechGatedLoudnessMeterWithHistory::channelLayout()
 {
     static const Parameter<LayoutReference> declaration (
         "channelLayout", new NumChannelsIsGreaterOrEqualThan<const SurroundChannelLayout> (1));
@@ -111,14 +114,15 @@ const Parameter<SpeechClassifierFactory>& SpeechGatedLoudnessMeterWithHistory::c
 
 const Parameter<unsigned int>& SpeechGatedLoudnessMeterWithHistory::maxInputBlockSize()
 {
-    static const Parameter<unsigned int> declaration ("maxInputBlockSize", new IsGreaterThan<unsigned int> (0u));
+    static const Parameter<unsigned int> declaration ("maxInputBlockSize",
+                                                      new IsGreaterThan<unsigned int> (0u));
     return declaration;
 }
 
 const Parameter<float>& SpeechGatedLoudnessMeterWithHistory::absoluteGatingThresholdInLUFS()
 {
-    static const Parameter<float> declaration ("absoluteGatingThresholdInLUFS",
-                                               new IsGreaterThan<float> (-std::numeric_limits<float>::infinity()));
+    static const Parameter<float> declaration (
+        "absoluteGatingThresholdInLUFS", new IsGreaterThan<float> (-std::numeric_limits<float>::infinity()));
     return declaration;
 }
 
@@ -176,8 +180,8 @@ const Parameter<float>& SpeechGatedLoudnessMeterWithHistory::speechContentInPerc
 SpeechGatedLoudnessMeterWithHistory::SpeechGatedLoudnessMeterWithHistory (std::string instanceName)
     : Algorithm ("SpeechGatedLoudnessMeterWithHistory", std::move (instanceName)),
       speechLayout (SurroundChannelLayout::getEmptyLayout()), remapper (std::string()),
-      resampler (std::string()), classifierWrapper (std::string()), integratedMeter ("IntegratedLoudnessMeter"),
-      rangeMeter ("LoudnessRangeMeter")
+      resampler (std::string()), classifierWrapper (std::string()),
+      integratedMeter ("IntegratedLoudnessMeter"), rangeMeter ("LoudnessRangeMeter")
 {
     addRuntimeParameter (sampleRate());
     addRuntimeParameter (channelLayout());
@@ -219,7 +223,8 @@ CheckResult SpeechGatedLoudnessMeterWithHistory::checkParameters (const Paramete
     result.merge (channelLayout().getName(), layoutCheck);
     result.merge (speechChannelMask().getName(), maskCheck);
     if (layoutCheck.success() && maskCheck.success() &&
-        !maskFits (parameterMap.get (speechChannelMask(), this), parameterMap.get (channelLayout(), this).get()))
+        !maskFits (parameterMap.get (speechChannelMask(), this),
+                   parameterMap.get (channelLayout(), this).get()))
         result.addError (maskSizeMessage);
 
     const auto maxBlockCheck = parameterMap.check<unsigned int> (maxInputBlockSize(), this);
@@ -229,7 +234,8 @@ CheckResult SpeechGatedLoudnessMeterWithHistory::checkParameters (const Paramete
     return result;
 }
 
-CheckResult SpeechGatedLoudnessMeterWithHistory::checkChild (const ParameterMap& parameterMap, AlgorithmBase* child) const
+CheckResult SpeechGatedLoudnessMeterWithHistory::checkChild (const ParameterMap& parameterMap,
+                                                             AlgorithmBase* child) const
 {
     const SurroundChannelLayout& layout = parameterMap.get (channelLayout(), this).get();
     const std::vector<bool> mask = parameterMap.get (speechChannelMask(), this);
@@ -244,7 +250,20 @@ CheckResult SpeechGatedLoudnessMeterWithHistory::checkChild (const ParameterMap&
     ParameterMap classifierParameters;
     classifierParameters.set (SpeechClassifier::classifierFactory(), factory);
     classifierParameters.set (SpeechClassifier::sampleRate(), classifierSampleRate);
-    auto checkClassifier = [&] { return SpeechClassifier (std::string()).canPrepare (classifierParameters); };
+    // The classifier itself is only asked when it is prepared, so a temporary one is.
+    auto checkClassifier = [&]
+    {
+        SpeechClassifier temporary{std::string()};
+        CheckResult result = temporary.canPrepare (classifierParameters);
+        if (result.success())
+            result = checkOf (
+                [&]
+                {
+                    temporary.prepare (classifierParameters, true);
+                    return CheckResult (true);
+                });
+        return result;
+    };
 
     if (child == &remapper)
     {
@@ -284,7 +303,7 @@ CheckResult SpeechGatedLoudnessMeterWithHistory::checkChild (const ParameterMap&
         return CheckResult (false, meterNeedsClassifier);
 
     // The classifier's block length decides the loudness block length.
-    SpeechClassifier temporaryClassifier {std::string()};
+    SpeechClassifier temporaryClassifier{std::string()};
     const CheckResult prepared = checkOf (
         [&]
         {
@@ -357,7 +376,8 @@ void SpeechGatedLoudnessMeterWithHistory::prepare (const ParameterMap& parameter
     }
 }
 
-void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& parameterMap, AlgorithmBase* child)
+void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& parameterMap,
+                                                        AlgorithmBase* child)
 {
     const float fs = parameterMap.get (sampleRate(), this);
     const int maxBlock = static_cast<int> (parameterMap.get (maxInputBlockSize(), this));
@@ -367,7 +387,8 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
         const SurroundChannelLayout& layout = parameterMap.get (channelLayout(), this).get();
         const std::vector<bool> mask = parameterMap.get (speechChannelMask(), this);
         if (!maskFits (mask, layout))
-            throw AlgorithmExceptions::InvalidParameterValue (this, speechChannelMask().getName(), maskSizeMessage);
+            throw AlgorithmExceptions::InvalidParameterValue (this, speechChannelMask().getName(),
+                                                              maskSizeMessage);
         stereoMode = isStereoMode (parameterMap);
         SpeechChannels channels (layout, mask, stereoMode);
         speechLayout = channels.layout;
@@ -386,9 +407,9 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
     else if (child == &classifierWrapper)
     {
         classifierDisabled = parameterMap.get (disableSpeechClassifier(), this);
-        const MultiChannelLayout& classified = stereoMode
-                                                   ? static_cast<const MultiChannelLayout&> (SurroundChannelLayout::getMonoLayout())
-                                                   : static_cast<const MultiChannelLayout&> (speechLayout);
+        const MultiChannelLayout& classified =
+            stereoMode ? static_cast<const MultiChannelLayout&> (SurroundChannelLayout::getMonoLayout())
+                       : static_cast<const MultiChannelLayout&> (speechLayout);
         std::vector<ClassifierWrapper::ChannelAlgorithm*> classifiers;
         try
         {
@@ -403,9 +424,11 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
             throw;
         }
         ParameterMap wrapperParameters;
-        wrapperParameters.set (SpeechClassifier::classifierFactory(), parameterMap.get (classifierFactory(), this));
+        wrapperParameters.set (SpeechClassifier::classifierFactory(),
+                               parameterMap.get (classifierFactory(), this));
         wrapperParameters.set (SpeechClassifier::sampleRate(), classifierSampleRate);
-        wrapperParameters.set (ClassifierWrapper::channelLayout(), ReferenceWrapper<const MultiChannelLayout> (classified));
+        wrapperParameters.set (ClassifierWrapper::channelLayout(),
+                               ReferenceWrapper<const MultiChannelLayout> (classified));
         classifierWrapper.prepare (wrapperParameters, true);
 
         const auto inputSpecification = classifierWrapper.getInputSpecification();
@@ -415,8 +438,8 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
         classifierResult.setLayout (classified);
         classifierResult.fill (Class::speech);
         const float latency = static_cast<float> (classifierWrapper.getLatency());
-        classifierLatencyInBlocks =
-            static_cast<std::int32_t> (std::lround (std::ceil (latency / static_cast<float> (classifierBlockSize))));
+        classifierLatencyInBlocks = static_cast<std::int32_t> (
+            std::lround (std::ceil (latency / static_cast<float> (classifierBlockSize))));
     }
     else if (child == &resampler)
     {
@@ -425,11 +448,13 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
         resamplerParameters.set (ResamplerParameters::outputSampleRate(), classifierSampleRate);
         resamplerParameters.set (ResamplerParameters::useFixedInputBlockSize(), true);
         resamplerParameters.set (ResamplerParameters::maxFixedBlockSize(), maxBlock);
-        resamplerParameters.set (Resample::MultiChannelResampler::Parameters::numChannels(), speechLayout.getNumChannels());
+        resamplerParameters.set (Resample::MultiChannelResampler::Parameters::numChannels(),
+                                 speechLayout.getNumChannels());
         resamplerParameters.set (ResamplerParameters::interpolatorLength(), interpolatorLength);
         resampler.prepare (resamplerParameters, true);
 
-        const int maxOutput = resampler.getMaximumOutputSpecification().getSamplesPerChannel().getFixedNumElements();
+        const int maxOutput =
+            resampler.getMaximumOutputSpecification().getSamplesPerChannel().getFixedNumElements();
         prefillSize = resampler.getAuxOutput (Resample::Resampler::AuxOutputs::numberOfPrefillSamples());
         // Room for one output block more than the stream needs, so that a classifier block completed a
         // sample before its loudness block never overflows the queue.
@@ -455,7 +480,8 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
         m.set (M::numHopsPerBlock(), 1u);
         m.set (M::absoluteGatingThresholdInLUFS(), absoluteGate);
         m.set (M::relativeGatingThresholdInLU(), 0.0f);
-        m.set (M::resultResolutionInDecimalPlaces(), parameterMap.get (resultResolutionInDecimalPlaces(), this));
+        m.set (M::resultResolutionInDecimalPlaces(),
+               parameterMap.get (resultResolutionInDecimalPlaces(), this));
         m.set (M::disableKFilter(), parameterMap.get (disableKFilter(), this));
         integratedMeter.prepare (m, true);
         // As for the resampled queue: samples waiting for a classification that comes a little late.
@@ -476,7 +502,8 @@ void SpeechGatedLoudnessMeterWithHistory::prepareChild (const ParameterMap& para
         m.set (R::maxInputBlockSize(), static_cast<unsigned int> (hopSize));
         m.set (R::absoluteGatingThresholdInLUFS(), rangeAbsoluteGate);
         m.set (R::relativeGatingThresholdInLU(), rangeRelativeGate);
-        m.set (R::resultResolutionInDecimalPlaces(), parameterMap.get (resultResolutionInDecimalPlaces(), this));
+        m.set (R::resultResolutionInDecimalPlaces(),
+               parameterMap.get (resultResolutionInDecimalPlaces(), this));
         m.set (R::disableKFilter(), parameterMap.get (disableKFilter(), this));
         rangeMeter.prepare (m, true);
     }
@@ -502,7 +529,7 @@ void SpeechGatedLoudnessMeterWithHistory::onReset()
 void SpeechGatedLoudnessMeterWithHistory::onRelease()
 {
     speechLayout = SurroundChannelLayout::getEmptyLayout();
-    for (Block* block : { &remappedBlock, &prefillBlock, &resampledBlock, &classifierBlock, &loudnessBlock })
+    for (Block* block : {&remappedBlock, &prefillBlock, &resampledBlock, &classifierBlock, &loudnessBlock})
     {
         block->setLayout (speechLayout);
         block->prepare (NumElementsSpecification (0));
@@ -516,19 +543,23 @@ void SpeechGatedLoudnessMeterWithHistory::onRelease()
 
 // Specifications ------------------------------------------------------------------------------------
 
-Specification<SpeechGatedLoudnessMeterWithHistory::Block> SpeechGatedLoudnessMeterWithHistory::getMaximumInputSpecification() const
+Specification<SpeechGatedLoudnessMeterWithHistory::Block>
+SpeechGatedLoudnessMeterWithHistory::getMaximumInputSpecification() const
 {
-    return Specification<Block> (*inputLayout, Specification<Vector<float>> (NumElementsSpecification (maxBlockLength)));
+    return Specification<Block> (*inputLayout,
+                                 Specification<Vector<float>> (NumElementsSpecification (maxBlockLength)));
 }
 
-Specification<SpeechGatedLoudnessMeterWithHistory::Block> SpeechGatedLoudnessMeterWithHistory::getInputSpecification() const
+Specification<SpeechGatedLoudnessMeterWithHistory::Block>
+SpeechGatedLoudnessMeterWithHistory::getInputSpecification() const
 {
     return Specification<Block> (*inputLayout,
                                  Specification<Vector<float>> (NumElementsSpecification (
                                      optional<int> (0), optional<int> (std::max (0, maxBlockLength)))));
 }
 
-CheckResult SpeechGatedLoudnessMeterWithHistory::canProcess (const Block& input, const NoInputOrOutput_t& output) const
+CheckResult SpeechGatedLoudnessMeterWithHistory::canProcess (const Block& input,
+                                                             const NoInputOrOutput_t& output) const
 {
     CheckResult result = Algorithm::canProcess (input, output);
     if (flushed)
@@ -560,16 +591,16 @@ std::int64_t SpeechGatedLoudnessMeterWithHistory::getLatencyInSamples (std::int6
 std::int64_t SpeechGatedLoudnessMeterWithHistory::getDelayedBlockEndTime (std::int64_t timeInSamples) const
 {
     double remainder = 0.0;
-    const double delayed =
-        static_cast<double> (timeInSamples) + classifierLatencyInBlocks * converter.getHopSize() + prefillSize;
+    const double delayed = static_cast<double> (timeInSamples) +
+                           classifierLatencyInBlocks * converter.getHopSize() + prefillSize;
     const std::int32_t index = converter.toBlockIndex (delayed, remainder);
     const std::int64_t first = remainder > 0.0 ? std::int64_t (index) + 1 : index;
-    return static_cast<std::int64_t> (
-        std::ceil (static_cast<double> (first) * converter.getHopSize() + converter.getStartTimeInSamples() +
-                   converter.getHopSize()));
+    return static_cast<std::int64_t> (std::ceil (static_cast<double> (first) * converter.getHopSize() +
+                                                 converter.getStartTimeInSamples() + converter.getHopSize()));
 }
 
-SpeechGatedLoudnessMeterWithHistory::RestartPoint SpeechGatedLoudnessMeterWithHistory::computeRestart (std::int64_t startTime) const
+SpeechGatedLoudnessMeterWithHistory::RestartPoint
+SpeechGatedLoudnessMeterWithHistory::computeRestart (std::int64_t startTime) const
 {
     const double hopD = converter.getHopSize();
     const double b = static_cast<double> (startTime) + classifierLatencyInBlocks * hopD + prefillSize;
@@ -599,9 +630,11 @@ void SpeechGatedLoudnessMeterWithHistory::restartAt (std::int64_t startTime)
     prefillOutstanding = resampler.getAuxOutput (Resample::Resampler::AuxOutputs::numberOfPrefillSamples());
     blocksToDrop = classifierLatencyInBlocks;
     pendingSkip = point.pendingSkip;
-    resampler.setParameter (ResamplerRuntime::fractionalInputBlockOffset().getName(), any (point.fractionalOffset));
+    resampler.setParameter (ResamplerRuntime::fractionalInputBlockOffset().getName(),
+                            any (point.fractionalOffset));
     speechHistory.setNextIndex (point.firstBlock);
-    integratedMeter.setParameter (TimeAlignedLoudnessMeter::timeIndexOfNextInput().getName(), any (int (point.firstBlock)));
+    integratedMeter.setParameter (TimeAlignedLoudnessMeter::timeIndexOfNextInput().getName(),
+                                  any (int (point.firstBlock)));
     // The range meter follows on its own time line of hopSize samples per block, so that blocks measured
     // again replace what it holds for them instead of being counted a second time.
     rangeMeter.setParameter (LoudnessMeterWithHistory::startTimeOfNextInputInSamples().getName(),
@@ -637,7 +670,8 @@ void SpeechGatedLoudnessMeterWithHistory::process (const Block& input, NoInputOr
             loudnessQueue.write (remappedBlock.getSection (pre, rest));
         if (pre > 0)
         {
-            prefillBlock.getSection (prefillSize - prefillOutstanding, pre).copyFrom (remappedBlock.getSection (0, pre));
+            prefillBlock.getSection (prefillSize - prefillOutstanding, pre)
+                .copyFrom (remappedBlock.getSection (0, pre));
             prefillOutstanding -= pre;
             if (prefillOutstanding == 0)
                 resampler.setParameter (ResamplerRuntime::prefillSamples().getName(),
@@ -646,7 +680,8 @@ void SpeechGatedLoudnessMeterWithHistory::process (const Block& input, NoInputOr
         if (rest > 0)
         {
             resampler.setParameter (ResamplerRuntime::fixedBlockSize().getName(), any (int (rest)));
-            const int numOutput = resampler.getOutputSpecification().getSamplesPerChannel().getFixedNumElements();
+            const int numOutput =
+                resampler.getOutputSpecification().getSamplesPerChannel().getFixedNumElements();
             auto resampled = resampledBlock.getSection (0, numOutput);
             resampler.processChecked (remappedBlock.getSection (pre, rest), resampled);
             resampledQueue.write (resampled);
@@ -734,7 +769,8 @@ void SpeechGatedLoudnessMeterWithHistory::flush()
 
 // Parameter changes -------------------------------------------------------------------------------
 
-CheckResultAndFlag SpeechGatedLoudnessMeterWithHistory::checkParameterChange (const std::string& name, const any& value)
+CheckResultAndFlag SpeechGatedLoudnessMeterWithHistory::checkParameterChange (const std::string& name,
+                                                                              const any& value)
 {
     if (name == startTimeOfFirstBlockInSamples().getName())
     {
@@ -770,17 +806,20 @@ CheckResultAndFlag SpeechGatedLoudnessMeterWithHistory::checkParameterChange (co
 
 // Aux outputs -------------------------------------------------------------------------------------
 
-CheckResultAndFlag SpeechGatedLoudnessMeterWithHistory::checkAuxOutput (const std::string& name, const std::type_info*) const
+CheckResultAndFlag SpeechGatedLoudnessMeterWithHistory::checkAuxOutput (const std::string& name,
+                                                                        const std::type_info*) const
 {
     if (name == integratedLoudnessInLUFS().getName())
     {
         const auto& child = TimeAlignedLoudnessMeter::integratedLoudnessInLUFS();
-        return CheckResultAndFlag (integratedMeter.canComputeAuxOutput (child.getName(), &child.getType()).result, true);
+        return CheckResultAndFlag (
+            integratedMeter.canComputeAuxOutput (child.getName(), &child.getType()).result, true);
     }
     if (name == loudnessRangeInLUFS().getName())
     {
         const auto& child = LoudnessMeterWithHistory::loudnessRangeInLUFS();
-        return CheckResultAndFlag (rangeMeter.canComputeAuxOutput (child.getName(), &child.getType()).result, true);
+        return CheckResultAndFlag (rangeMeter.canComputeAuxOutput (child.getName(), &child.getType()).result,
+                                   true);
     }
     if (name == speechContentInPercent().getName())
         return CheckResultAndFlag (classifierDisabled ? CheckResult (false, "Speech classifier is disabled")
@@ -796,7 +835,8 @@ any SpeechGatedLoudnessMeterWithHistory::getAuxOutputValue (const std::string& n
         if (!integratedCacheValid)
         {
             const auto& histogramOutput = TimeAlignedLoudnessMeter::loudnessHistogram();
-            const auto check = integratedMeter.canComputeAuxOutput (histogramOutput.getName(), &histogramOutput.getType());
+            const auto check =
+                integratedMeter.canComputeAuxOutput (histogramOutput.getName(), &histogramOutput.getType());
             if (!check.success())
                 throw AlgorithmExceptions::CannotComputeAuxOutput (&integratedMeter, check.getMessage());
             const auto histogram = any_cast<ReferenceWrapper<const LoudnessHistogram>> (
@@ -822,8 +862,9 @@ any SpeechGatedLoudnessMeterWithHistory::getAuxOutputValue (const std::string& n
             rangeCacheHigh = range.getEnd().value_or (0.0f);
             rangeCacheValid = true;
         }
-        return any (Range<float> (rangeCacheLowPresent ? optional<float> (rangeCacheLow) : optional<float>(),
-                                  rangeCacheHighPresent ? optional<float> (rangeCacheHigh) : optional<float>()));
+        return any (
+            Range<float> (rangeCacheLowPresent ? optional<float> (rangeCacheLow) : optional<float>(),
+                          rangeCacheHighPresent ? optional<float> (rangeCacheHigh) : optional<float>()));
     }
     if (name == speechContentInPercent().getName())
     {

@@ -203,7 +203,8 @@ public:
     /** From a prepared meter; with capture both loudness meters write their states into it, without it
         only their sizes are asked. Throws AlgorithmExceptions::MissingRequiredParameter for a meter that
         is not prepared. */
-    StateSnapshot (const SpeechGatedLoudnessMeterWithHistory& meter, bool capture, ProgressChangeCallback* callback);
+    StateSnapshot (const SpeechGatedLoudnessMeterWithHistory& meter, bool capture,
+                   ProgressChangeCallback* callback);
 
     std::uint64_t getTypeId() const override { return typeId; }
     std::uint16_t getVersion() const override { return version; }

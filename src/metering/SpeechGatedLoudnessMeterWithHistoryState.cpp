@@ -21,7 +21,8 @@ Meter::StateSnapshot::StateSnapshot (ProgressChangeCallback* progressCallback) :
 {
 }
 
-Meter::StateSnapshot::StateSnapshot (const Meter& owner, bool capture, ProgressChangeCallback* progressCallback)
+Meter::StateSnapshot::StateSnapshot (const Meter& owner, bool capture,
+                                     ProgressChangeCallback* progressCallback)
     : stepCount (6), callback (progressCallback), valid (capture)
 {
     // An unprepared meter has no stored parameters: the lookups throw MissingRequiredParameter.
@@ -82,8 +83,9 @@ bool Meter::StateSnapshot::write (BinaryData::Writer& writer) const
     if (!writer.write (sampleRate))
         return false;
     if (!writer.writeBits (speechChannelMask) || !writer.write (std::int32_t (maxInputBlockSize)) ||
-        !writer.write (absoluteGatingThresholdInLUFS) || !writer.write (std::int32_t (resultResolutionInDecimalPlaces)) ||
-        !writer.write (kFilterDisabled) || !writer.write (speechClassifierDisabled) || !writer.writeBlock (integratedState))
+        !writer.write (absoluteGatingThresholdInLUFS) ||
+        !writer.write (std::int32_t (resultResolutionInDecimalPlaces)) || !writer.write (kFilterDisabled) ||
+        !writer.write (speechClassifierDisabled) || !writer.writeBlock (integratedState))
         return false;
     step();
     if (!writer.writeBlock (rangeState))
@@ -94,7 +96,8 @@ bool Meter::StateSnapshot::write (BinaryData::Writer& writer) const
                    writer.write (converterStartTimeInSamples) && writer.write (expectedStart) &&
                    writer.writeSize (speechHistory.size());
     for (auto entry = speechHistory.begin(); written && entry != speechHistory.end(); ++entry)
-        written = writer.write (std::int32_t (entry->timeIndex)) && writer.write (std::uint8_t (entry->value ? 1 : 0));
+        written = writer.write (std::int32_t (entry->timeIndex)) &&
+                  writer.write (std::uint8_t (entry->value ? 1 : 0));
     written = written && writer.write (std::int32_t (historyNextIndex)) && writer.write (classifiedBlocks) &&
               writer.write (speechBlocks);
     if (!written)
@@ -107,8 +110,9 @@ bool Meter::StateSnapshot::read (std::uint16_t, BinaryData::Reader& reader)
 {
     std::int32_t maxBlock = 0, decimals = 0;
     if (!reader.read (sampleRate) || !reader.readBits (speechChannelMask) || !reader.read (maxBlock) ||
-        !reader.read (absoluteGatingThresholdInLUFS) || !reader.read (decimals) || !reader.read (kFilterDisabled) ||
-        !reader.read (speechClassifierDisabled) || !reader.readBlock (integratedState))
+        !reader.read (absoluteGatingThresholdInLUFS) || !reader.read (decimals) ||
+        !reader.read (kFilterDisabled) || !reader.read (speechClassifierDisabled) ||
+        !reader.readBlock (integratedState))
         return false;
     maxInputBlockSize = std::uint32_t (maxBlock);
     resultResolutionInDecimalPlaces = std::uint32_t (decimals);
@@ -118,8 +122,8 @@ bool Meter::StateSnapshot::read (std::uint16_t, BinaryData::Reader& reader)
         return false;
     rangeStateSize = rangeState.getSize();
     step();
-    if (!reader.read (processed) || !reader.read (awaitingFirstInput) || !reader.read (converterStartTimeInSamples) ||
-        !reader.read (expectedStart))
+    if (!reader.read (processed) || !reader.read (awaitingFirstInput) ||
+        !reader.read (converterStartTimeInSamples) || !reader.read (expectedStart))
         return false;
 
     // A count beyond what the bytes can hold is corrupt: refused before anything is built.
@@ -201,7 +205,8 @@ bool Meter::restoreState (BinaryData::Reader reader, const SurroundChannelLayout
     prepare (parameters, true);
     step (1.0f / 12.0f);
 
-    BinaryData::Reader integratedReader (snapshot.integratedState.getData(), snapshot.integratedState.getSize(),
+    BinaryData::Reader integratedReader (snapshot.integratedState.getData(),
+                                         snapshot.integratedState.getSize(),
                                          snapshot.integratedState.getByteOrderMode());
     ChildProgressChangeCallback integratedCallback (callback, progress, 1.0f / 12.0f);
     if (!integratedMeter.restoreState (integratedReader, &integratedCallback))
