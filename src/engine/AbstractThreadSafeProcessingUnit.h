@@ -36,8 +36,14 @@ public:
         virtual ~InstanceDisposal() = default;
 
         // The base creates nothing.
-        virtual Meter* createInstance (const Audio::ProcessingSetup&, const juce::NamedValueSet&) { return nullptr; }
-        virtual Meter* createInstance (const Audio::ProcessingSetup& s) { return createInstance (s, juce::NamedValueSet()); }
+        virtual Meter* createInstance (const Audio::ProcessingSetup&, const juce::NamedValueSet&)
+        {
+            return nullptr;
+        }
+        virtual Meter* createInstance (const Audio::ProcessingSetup& s)
+        {
+            return createInstance (s, juce::NamedValueSet());
+        }
 
         // True when the instance is gone.
         virtual bool disposeInstance (Meter* instance)
@@ -221,12 +227,13 @@ public:
 
     juce::int64 getLastResetTimeMs() const noexcept { return lastResetTimeMs.load(); }
 
-    // For inspection only: another thread may replace either at any moment.
+    // For tests and diagnostics only: another thread may replace either at any moment.
     Meter* getCurrentInstance() const noexcept { return currentInstance.load(); }
     Meter* getParkedInstance() const noexcept { return parkedInstance.load(); }
 
 protected:
-    virtual bool onConfigured (const Audio::ProcessingSetup& newSetup, const juce::NamedValueSet& newProperties) = 0;
+    virtual bool onConfigured (const Audio::ProcessingSetup& newSetup,
+                               const juce::NamedValueSet& newProperties) = 0;
     virtual int process (const Audio::ProcessingBlock& block) = 0;
     virtual void reset (ResetScope&) {}
     virtual void onConfigureFailed() = 0;

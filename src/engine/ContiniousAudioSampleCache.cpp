@@ -47,12 +47,15 @@ void ContiniousAudioSampleCache::writeRing (Ring& ring, const float* source, int
     const int n = numSamples - skipped;
     source += skipped;
     if (skipped > 0)
-        ring.writeIndex = static_cast<int> ((ring.writeIndex + static_cast<juce::int64> (skipped)) % ring.capacity);
+        ring.writeIndex =
+            static_cast<int> ((ring.writeIndex + static_cast<juce::int64> (skipped)) % ring.capacity);
 
     const int first = juce::jmin (n, ring.capacity - ring.writeIndex);
-    std::memcpy (ring.samples.data() + ring.writeIndex, source, sizeof (float) * static_cast<std::size_t> (first));
+    std::memcpy (ring.samples.data() + ring.writeIndex, source,
+                 sizeof (float) * static_cast<std::size_t> (first));
     if (n > first)
-        std::memcpy (ring.samples.data(), source + first, sizeof (float) * static_cast<std::size_t> (n - first));
+        std::memcpy (ring.samples.data(), source + first,
+                     sizeof (float) * static_cast<std::size_t> (n - first));
 
     ring.writeIndex = (ring.writeIndex + n) % ring.capacity;
     const juce::int64 filled = static_cast<juce::int64> (ring.filled) + numSamples;
@@ -95,9 +98,11 @@ void ContiniousAudioSampleCache::read (Audio::ProcessingBlock& block) const
         const int n = juce::jmin (numRead, ring.filled);
         float* dest = block.buffer->getWritePointer (c, block.startSample);
         const int first = juce::jmin (n, ring.capacity - ring.oldestIndex);
-        std::memcpy (dest, ring.samples.data() + ring.oldestIndex, sizeof (float) * static_cast<std::size_t> (first));
+        std::memcpy (dest, ring.samples.data() + ring.oldestIndex,
+                     sizeof (float) * static_cast<std::size_t> (first));
         if (n > first)
-            std::memcpy (dest + first, ring.samples.data(), sizeof (float) * static_cast<std::size_t> (n - first));
+            std::memcpy (dest + first, ring.samples.data(),
+                         sizeof (float) * static_cast<std::size_t> (n - first));
     }
     block.numSamples = numRead;
 }

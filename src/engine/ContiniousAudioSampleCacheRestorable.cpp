@@ -79,8 +79,8 @@ bool readInteger (const juce::var& v, juce::int64& out)
     if (!v.isString())
         return false;
     const auto text = v.toString();
-    if (text.isEmpty() || text.length() > 20 || !text.containsOnly ("-0123456789")
-        || text.lastIndexOfChar ('-') > 0)
+    if (text.isEmpty() || text.length() > 20 || !text.containsOnly ("-0123456789") ||
+        text.lastIndexOfChar ('-') > 0)
         return false;
     out = text.getLargeIntValue();
     return juce::String (out) == text;
@@ -134,8 +134,8 @@ int ContiniousAudioSampleCacheRestorable::restore (const juce::ValueTree& tree, 
     for (int c = 0; c < static_cast<int> (C); ++c)
     {
         juce::MemoryBlock bytes;
-        if (!StoredBytes::decode (tree.getProperty (channelData (c)).toString(), expectedBytes, bytes)
-            || bytes.getSize() != expectedBytes)
+        if (!StoredBytes::decode (tree.getProperty (channelData (c)).toString(), expectedBytes, bytes) ||
+            bytes.getSize() != expectedBytes)
             return 2;
         std::memcpy (samples.getWritePointer (c), bytes.getData(), expectedBytes);
     }

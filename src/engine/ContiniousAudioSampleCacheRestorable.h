@@ -29,10 +29,10 @@ public:
     // "RestorableContiniousAudioSampleCache": also the type of the child tree it is stored in.
     juce::String getName() const;
 
-    static const juce::Identifier& treeType(); // "RestorableContiniousAudioSampleCache"
-    static const juce::Identifier& position(); // "POSITION"
-    static const juce::Identifier& numChannels(); // "NUMCHANNELS"
-    static const juce::Identifier& cacheSize(); // "CACHESIZE"
+    static const juce::Identifier& treeType();         // "RestorableContiniousAudioSampleCache"
+    static const juce::Identifier& position();         // "POSITION"
+    static const juce::Identifier& numChannels();      // "NUMCHANNELS"
+    static const juce::Identifier& cacheSize();        // "CACHESIZE"
     static const juce::Identifier& numSamplesCached(); // "NUMSAMPLESCACHED"
     static juce::Identifier channelData (int channel); // "CHANNELDATA" followed by the channel index
 

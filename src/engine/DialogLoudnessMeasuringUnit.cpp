@@ -32,25 +32,30 @@ const juce::Identifier& DialogLoudnessMeasuringUnit::absoluteGatingThresholdInLU
 DialogLoudnessMeasuringUnit::DialogLoudnessMeasuringUnit()
     : integratedLoudness (fallbackLoudness, &stateLock), dialogLoudness (fallbackLoudness, &stateLock),
       speechContent (fallbackLoudness, &stateLock), belowGate (false, &stateLock),
-      loudnessRange (vantor::Range<float> (fallbackLoudness, fallbackLoudness), &stateLock), loudnessRangeWidth (-1.0f, &stateLock)
+      loudnessRange (vantor::Range<float> (fallbackLoudness, fallbackLoudness), &stateLock),
+      loudnessRangeWidth (-1.0f, &stateLock)
 {
     integratedLoudness.setProvider ([this] { return readFloat (Meter::integratedLoudnessInLUFS()); });
     dialogLoudness.setProvider ([this] { return readFloat (Meter::integratedLoudnessInLUFS()); });
     speechContent.setProvider ([this] { return readFloat (Meter::speechContentInPercent()); });
     belowGate.setProvider ([] { return false; });
-    loudnessRange.setProvider ([this] {
-        const juce::ScopedLock lock (stateLock);
-        auto* meter = getCurrentInstance();
-        if (meter == nullptr)
-            return loudnessRange.getFallback();
-        return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
-    });
-    loudnessRangeWidth.setProvider ([this] {
-        const juce::ScopedLock lock (stateLock);
-        if (getCurrentInstance() == nullptr)
-            return loudnessRangeWidth.getFallback();
-        return LoudnessMeasuringWithHistoryUnit::widthOf (loudnessRange.get());
-    });
+    loudnessRange.setProvider (
+        [this]
+        {
+            const juce::ScopedLock lock (stateLock);
+            auto* meter = getCurrentInstance();
+            if (meter == nullptr)
+                return loudnessRange.getFallback();
+            return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
+        });
+    loudnessRangeWidth.setProvider (
+        [this]
+        {
+            const juce::ScopedLock lock (stateLock);
+            if (getCurrentInstance() == nullptr)
+                return loudnessRangeWidth.getFallback();
+            return LoudnessMeasuringWithHistoryUnit::widthOf (loudnessRange.get());
+        });
 }
 
 DialogLoudnessMeasuringUnit::~DialogLoudnessMeasuringUnit()
@@ -97,8 +102,9 @@ void DialogLoudnessMeasuringUnit::markResultsDirty() noexcept
     loudnessRangeWidth.markDirty();
 }
 
-std::vector<std::pair<juce::int64, int>> DialogLoudnessMeasuringUnit::getPreRollChunks (juce::int64 streamStart,
-                                                                                        juce::int64 blockTime, int maxBlockSize)
+std::vector<std::pair<juce::int64, int>>
+DialogLoudnessMeasuringUnit::getPreRollChunks (juce::int64 streamStart, juce::int64 blockTime,
+                                               int maxBlockSize)
 {
     std::vector<std::pair<juce::int64, int>> chunks;
     const auto total = blockTime - streamStart;
@@ -112,7 +118,8 @@ std::vector<std::pair<juce::int64, int>> DialogLoudnessMeasuringUnit::getPreRoll
     return chunks;
 }
 
-bool DialogLoudnessMeasuringUnit::onConfigured (const ProcessingSetup& setup, const juce::NamedValueSet& properties)
+bool DialogLoudnessMeasuringUnit::onConfigured (const ProcessingSetup& setup,
+                                                const juce::NamedValueSet& properties)
 {
     const ResultsReset guard{[this] { resetResults(); }};
 
@@ -134,7 +141,8 @@ bool DialogLoudnessMeasuringUnit::onConfigured (const ProcessingSetup& setup, co
     }
 }
 
-bool DialogLoudnessMeasuringUnit::configureMeter (Meter& meter, const ProcessingSetup& setup, const juce::NamedValueSet& properties)
+bool DialogLoudnessMeasuringUnit::configureMeter (Meter& meter, const ProcessingSetup& setup,
+                                                  const juce::NamedValueSet& properties)
 {
     meter.release();
     sampleRate = setup.sampleRate;
@@ -150,7 +158,8 @@ bool DialogLoudnessMeasuringUnit::configureMeter (Meter& meter, const Processing
     vantor::ParameterMap parameters;
     parameters.set (Meter::sampleRate(), setup.sampleRate);
     parameters.set (Meter::maxInputBlockSize(), static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
-    parameters.set (Meter::absoluteGatingThresholdInLUFS(), static_cast<float> (properties[absoluteGatingThresholdInLUFS()]));
+    parameters.set (Meter::absoluteGatingThresholdInLUFS(),
+                    static_cast<float> (properties[absoluteGatingThresholdInLUFS()]));
     parameters.set (Meter::resultResolutionInDecimalPlaces(), 1u);
     parameters.set (Meter::channelLayout(), Meter::LayoutReference (*channelLayout));
     parameters.set (Meter::speechChannelMask(), speechChannels);
@@ -244,7 +253,8 @@ void DialogLoudnessMeasuringUnit::primeMeter (Meter& meter)
     juce::int64 streamStart = blockTime.samples;
     try
     {
-        streamStart = juce::jlimit<juce::int64> (blockTime.samples - maxLeadIn, blockTime.samples, meter.compensateLatency (blockTime.samples));
+        streamStart = juce::jlimit<juce::int64> (blockTime.samples - maxLeadIn, blockTime.samples,
+                                                 meter.compensateLatency (blockTime.samples));
     }
     catch (const std::exception& e)
     {
@@ -277,7 +287,8 @@ void DialogLoudnessMeasuringUnit::processBlock (Meter& meter, const ProcessingBl
         if (block.buffer == nullptr || block.numSamples < 0 || block.buffer->getNumChannels() < numChannels)
             return;
         for (int c = 0; c < numChannels; ++c)
-            channelPointers[static_cast<std::size_t> (c)] = const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
+            channelPointers[static_cast<std::size_t> (c)] =
+                const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
         input.setDataToReferTo (*channelLayout, block.numSamples, channelPointers.data(), false);
         sampleCache.write (block);
         sampleCache.advancePosition (block.numSamples);
@@ -311,7 +322,8 @@ void DialogLoudnessMeasuringUnit::reset (ResetScope& scope)
     needsPriming = true;
 }
 
-std::unique_ptr<DialogLoudnessMeasuringUnit::InstanceDisposal> DialogLoudnessMeasuringUnit::createInstanceDisposal()
+std::unique_ptr<DialogLoudnessMeasuringUnit::InstanceDisposal>
+DialogLoudnessMeasuringUnit::createInstanceDisposal()
 {
     return std::make_unique<MeterInstanceDisposal<Meter>> (stateLock);
 }
@@ -325,8 +337,8 @@ int DialogLoudnessMeasuringUnit::store (juce::ValueTree tree)
     try
     {
         return MeasuringUnitState::store (
-            tree, meter->getStateSize(), [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); },
-            sampleCache);
+            tree, meter->getStateSize(),
+            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); }, sampleCache);
     }
     catch (const std::exception& e)
     {
@@ -375,9 +387,10 @@ int DialogLoudnessMeasuringUnit::restoreMeter (const juce::ValueTree& tree, cons
     {
         const juce::ScopedLock lock (stateLock);
         vantor::BinaryData::Reader reader (bytes.getData(), bytes.getSize(), vantor::BinaryData::bigEndian);
-        fits = restored->restoreState (reader, *channelLayout, &vantor::Metering::createDialogueDetector, nullptr)
-               && restored->getParameter (Meter::sampleRate()) == setup.sampleRate
-               && static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize;
+        fits = restored->restoreState (reader, *channelLayout, &vantor::Metering::createDialogueDetector,
+                                       nullptr) &&
+               restored->getParameter (Meter::sampleRate()) == setup.sampleRate &&
+               static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize;
     }
     catch (const std::exception& e)
     {

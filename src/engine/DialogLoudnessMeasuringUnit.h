@@ -62,8 +62,8 @@ public:
 
     // The silent pre-roll that fills the meter's delay: chunks of at most maxBlockSize samples,
     // each with its start time, from streamStart up to blockTime.
-    static std::vector<std::pair<juce::int64, int>> getPreRollChunks (juce::int64 streamStart, juce::int64 blockTime,
-                                                                      int maxBlockSize);
+    static std::vector<std::pair<juce::int64, int>>
+    getPreRollChunks (juce::int64 streamStart, juce::int64 blockTime, int maxBlockSize);
 
     int store (juce::ValueTree tree) override;
     int restore (const juce::ValueTree& tree, juce::NotificationType notification) override;

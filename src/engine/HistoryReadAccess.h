@@ -24,7 +24,10 @@ public:
         return access;
     }
 
-    HistoryReadAccess (HistoryReadAccess&& other) noexcept : heldLock (std::exchange (other.heldLock, nullptr)) {}
+    HistoryReadAccess (HistoryReadAccess&& other) noexcept
+        : heldLock (std::exchange (other.heldLock, nullptr))
+    {
+    }
     HistoryReadAccess& operator= (HistoryReadAccess&& other) noexcept
     {
         if (this != &other)

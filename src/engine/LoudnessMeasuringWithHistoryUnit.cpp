@@ -59,27 +59,33 @@ LoudnessMeasuringWithHistoryUnit::LoudnessMeasuringWithHistoryUnit()
     latestLoudness.setProvider ([this] { return readLoudness (Meter::latestInstantaneousLoudnessInLUFS()); });
     maxLoudness.setProvider ([this] { return readLoudness (Meter::maxInstantaneousLoudnessInLUFS()); });
     integratedLoudness.setProvider ([this] { return readLoudness (Meter::integratedLoudnessInLUFS()); });
-    belowGate.setProvider ([this] {
-        const juce::ScopedLock lock (stateLock);
-        auto* meter = getCurrentInstance();
-        if (meter == nullptr)
-            return false;
-        return meter->getAuxOutputOr (Meter::latestInstantaneousLoudnessInLUFS(), fallbackLoudness)
-               < meter->getAuxOutputOr (Meter::gatingThresholdInLUFS(), fallbackLoudness);
-    });
-    loudnessRange.setProvider ([this] {
-        const juce::ScopedLock lock (stateLock);
-        auto* meter = getCurrentInstance();
-        if (meter == nullptr)
-            return loudnessRange.getFallback();
-        return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
-    });
-    loudnessRangeWidth.setProvider ([this] {
-        const juce::ScopedLock lock (stateLock);
-        if (getCurrentInstance() == nullptr)
-            return loudnessRangeWidth.getFallback();
-        return widthOf (loudnessRange.get());
-    });
+    belowGate.setProvider (
+        [this]
+        {
+            const juce::ScopedLock lock (stateLock);
+            auto* meter = getCurrentInstance();
+            if (meter == nullptr)
+                return false;
+            return meter->getAuxOutputOr (Meter::latestInstantaneousLoudnessInLUFS(), fallbackLoudness) <
+                   meter->getAuxOutputOr (Meter::gatingThresholdInLUFS(), fallbackLoudness);
+        });
+    loudnessRange.setProvider (
+        [this]
+        {
+            const juce::ScopedLock lock (stateLock);
+            auto* meter = getCurrentInstance();
+            if (meter == nullptr)
+                return loudnessRange.getFallback();
+            return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
+        });
+    loudnessRangeWidth.setProvider (
+        [this]
+        {
+            const juce::ScopedLock lock (stateLock);
+            if (getCurrentInstance() == nullptr)
+                return loudnessRangeWidth.getFallback();
+            return widthOf (loudnessRange.get());
+        });
 }
 
 LoudnessMeasuringWithHistoryUnit::~LoudnessMeasuringWithHistoryUnit()
@@ -94,7 +100,8 @@ float LoudnessMeasuringWithHistoryUnit::widthOf (const vantor::Range<float>& ran
     return 3.4028235e38f;
 }
 
-vantor::SurroundChannelLayout LoudnessMeasuringWithHistoryUnit::makeChannelLayout (const std::vector<int>& channelKinds)
+vantor::SurroundChannelLayout
+LoudnessMeasuringWithHistoryUnit::makeChannelLayout (const std::vector<int>& channelKinds)
 {
     std::vector<vantor::MultiChannelLayout::ChannelDescription> names;
     std::vector<vantor::optional<vantor::SurroundChannelLayout::Position>> positions;
@@ -103,9 +110,15 @@ vantor::SurroundChannelLayout LoudnessMeasuringWithHistoryUnit::makeChannelLayou
         names.emplace_back ("Channel " + std::to_string (i), "#" + std::to_string (i));
         switch (channelKinds[i])
         {
-            case ProcessingSetup::front: positions.emplace_back (vantor::SurroundChannelLayout::Position{0.0f, 0.0f}); break;
-            case ProcessingSetup::lfe: positions.emplace_back(); break;
-            default: positions.emplace_back (vantor::SurroundChannelLayout::Position{-90.0f, 0.0f}); break;
+        case ProcessingSetup::front:
+            positions.emplace_back (vantor::SurroundChannelLayout::Position{0.0f, 0.0f});
+            break;
+        case ProcessingSetup::lfe:
+            positions.emplace_back();
+            break;
+        default:
+            positions.emplace_back (vantor::SurroundChannelLayout::Position{-90.0f, 0.0f});
+            break;
         }
     }
     return vantor::SurroundChannelLayout ("Custom", std::move (names), std::move (positions));
@@ -150,11 +163,13 @@ void LoudnessMeasuringWithHistoryUnit::markResultsDirty() noexcept
     loudnessRangeWidth.markDirty();
 }
 
-bool LoudnessMeasuringWithHistoryUnit::onConfigured (const ProcessingSetup& setup, const juce::NamedValueSet& properties)
+bool LoudnessMeasuringWithHistoryUnit::onConfigured (const ProcessingSetup& setup,
+                                                     const juce::NamedValueSet& properties)
 {
     const ResultsReset guard{[this] { resetResults(); }};
 
-    for (const auto* key : {&hopSizeInSec(), &blockSizeInSec(), &absoluteGatingThresholdInLUFS(), &relativeGatingThresholdInLU()})
+    for (const auto* key : {&hopSizeInSec(), &blockSizeInSec(), &absoluteGatingThresholdInLUFS(),
+                            &relativeGatingThresholdInLU()})
         if (!properties.contains (*key))
             return false;
 
@@ -185,15 +200,16 @@ bool LoudnessMeasuringWithHistoryUnit::configureMeter (Meter& meter, const Proce
     const auto block = roundToSamples (static_cast<double> (properties[blockSizeInSec()]) * rate);
     if (hop < 1 || hop > maxWindowSamples || block < 1 || block > maxWindowSamples)
     {
-        juce::Logger::writeToLog ("loudness hop of " + juce::String (hop) + " and block of " + juce::String (block)
-                                  + " samples cannot be measured");
+        juce::Logger::writeToLog ("loudness hop of " + juce::String (hop) + " and block of " +
+                                  juce::String (block) + " samples cannot be measured");
         return false;
     }
     sampleRate = setup.sampleRate;
     numChannels = setup.getNumChannels();
     hopLength = Time (hop, rate);
     blockLength = Time (block, rate);
-    const auto numHops = static_cast<unsigned int> ((static_cast<double> (block) / rate) / (static_cast<double> (hop) / rate));
+    const auto numHops =
+        static_cast<unsigned int> ((static_cast<double> (block) / rate) / (static_cast<double> (hop) / rate));
     hopsPerBlock = numHops;
 
     // Rebuilt before the meter refers to it.
@@ -204,8 +220,10 @@ bool LoudnessMeasuringWithHistoryUnit::configureMeter (Meter& meter, const Proce
     parameters.set (Meter::maxInputBlockSize(), static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
     parameters.set (Meter::hopSize(), static_cast<unsigned int> (hop));
     parameters.set (Meter::numHopsPerBlock(), numHops);
-    parameters.set (Meter::absoluteGatingThresholdInLUFS(), static_cast<float> (properties[absoluteGatingThresholdInLUFS()]));
-    parameters.set (Meter::relativeGatingThresholdInLU(), static_cast<float> (properties[relativeGatingThresholdInLU()]));
+    parameters.set (Meter::absoluteGatingThresholdInLUFS(),
+                    static_cast<float> (properties[absoluteGatingThresholdInLUFS()]));
+    parameters.set (Meter::relativeGatingThresholdInLU(),
+                    static_cast<float> (properties[relativeGatingThresholdInLU()]));
     parameters.set (Meter::resultResolutionInDecimalPlaces(), 1u);
     parameters.set (Meter::channelLayout(), Meter::LayoutReference (*channelLayout));
 
@@ -228,7 +246,8 @@ bool LoudnessMeasuringWithHistoryUnit::configureMeter (Meter& meter, const Proce
     // A day of blocks, so the history does not reallocate while measuring.
     const double blockSeconds = static_cast<double> (block) / rate;
     history.clear();
-    history.reserve (static_cast<std::size_t> (juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
+    history.reserve (
+        static_cast<std::size_t> (juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
     clearQueryCache();
     rebuildRequested = true;
     return true;
@@ -328,14 +347,16 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
     {
         if (timeToSend)
         {
-            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(), vantor::any (static_cast<std::int64_t> (*timeToSend)));
+            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(),
+                                vantor::any (static_cast<std::int64_t> (*timeToSend)));
             timeToSend.reset();
         }
 
         if (block.buffer == nullptr || block.numSamples <= 0 || block.buffer->getNumChannels() < numChannels)
             return;
         for (int c = 0; c < numChannels; ++c)
-            channelPointers[static_cast<std::size_t> (c)] = const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
+            channelPointers[static_cast<std::size_t> (c)] =
+                const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
         input.setDataToReferTo (*channelLayout, block.numSamples, channelPointers.data(), false);
         sampleCache.write (block);
         sampleCache.advancePosition (block.numSamples);
@@ -346,7 +367,8 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
         meter.process (input, output);
         meter.setProcessed (true);
 
-        const auto modified = meter.getAuxOutputOr (Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS(), Meter::TimeRange());
+        const auto modified = meter.getAuxOutputOr (
+            Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS(), Meter::TimeRange());
         if (modified.has_value())
         {
             refreshResults();
@@ -383,20 +405,23 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
     const Time next = timeOfNextInput.value_or (Time (0, r));
     const double blockSeconds = r > 0.0 ? static_cast<double> (blockLength.samples) / r : 0.0;
     const Time nextBlockEnd (
-        roundToSamples ((static_cast<double> (next.samples) + static_cast<double> (roundToSamples (next.sampleRate * blockSeconds)))
-                        / next.sampleRate * d),
+        roundToSamples ((static_cast<double> (next.samples) +
+                         static_cast<double> (roundToSamples (next.sampleRate * blockSeconds))) /
+                        next.sampleRate * d),
         d);
 
     // A reset, or a time of next input moved back into measured time while the ranges changed:
     // the history is built anew.
     const auto stamp = recordedRanges.getStamp();
-    const bool rebuild = rebuildRequested.exchange (false)
-                         || (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd && stamp != lastSeenRangesStamp);
+    const bool rebuild =
+        rebuildRequested.exchange (false) ||
+        (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd && stamp != lastSeenRangesStamp);
     if (rebuild)
     {
         history.clear();
         if (blockSeconds > 0.0)
-            history.reserve (static_cast<std::size_t> (juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
+            history.reserve (static_cast<std::size_t> (
+                juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
         changed = true;
     }
 
@@ -404,8 +429,9 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
     {
         // Blocks from the one in progress onwards may still change.
         const auto cut = nextBlockEnd.samples + roundToSamples (d * blockSeconds);
-        auto firstStale = std::lower_bound (history.begin(), history.end(), cut,
-                                            [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
+        auto firstStale =
+            std::lower_bound (history.begin(), history.end(), cut,
+                              [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
         if (firstStale != history.end())
         {
             history.erase (firstStale, history.end());
@@ -426,10 +452,12 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
     const auto& loudness = meter->getLoudnessHistory().loudness;
     const auto& converter = meter->getLoudnessHistory().converter;
     const auto length = static_cast<double> (blockLength.samples);
-    auto timeOf = [&] (const Meter::LoudnessList::Entry& e) { return converter.toTimeInSamples (e.timeIndex) + length; };
+    auto timeOf = [&] (const Meter::LoudnessList::Entry& e)
+    { return converter.toTimeInSamples (e.timeIndex) + length; };
 
     const bool onlyFirst = rangeEnd.samples - last.samples <= hopLength.samples;
-    for (auto it = findFirstEntryAfter (loudness, static_cast<double> (last.samples) / d * r, timeOf); it != loudness.end(); ++it)
+    for (auto it = findFirstEntryAfter (loudness, static_cast<double> (last.samples) / d * r, timeOf);
+         it != loudness.end(); ++it)
     {
         const auto t = roundToSamples (timeOf (*it) / r * d);
         if (t <= last.samples)
@@ -444,7 +472,8 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
     return changed;
 }
 
-LoudnessMeasuringWithHistoryUnit::Items LoudnessMeasuringWithHistoryUnit::getHistoryItemsInRange (const TimeRange& range)
+LoudnessMeasuringWithHistoryUnit::Items
+LoudnessMeasuringWithHistoryUnit::getHistoryItemsInRange (const TimeRange& range)
 {
     Items result;
     historyLock.enterWrite();
@@ -463,13 +492,15 @@ LoudnessMeasuringWithHistoryUnit::Items LoudnessMeasuringWithHistoryUnit::getHis
         else
         {
             clearQueryCache();
-            const auto first = std::lower_bound (history.cbegin(), history.cend(), range.getStart().samples,
-                                                 [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
+            const auto first =
+                std::lower_bound (history.cbegin(), history.cend(), range.getStart().samples,
+                                  [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
             if (first != history.cend())
             {
                 // Entries exactly at the range's end belong to it.
-                const auto last = std::upper_bound (std::next (first), history.cend(), range.getEnd().samples,
-                                                    [] (juce::int64 t, const TimedValue& e) { return t < e.time.samples; });
+                const auto last =
+                    std::upper_bound (std::next (first), history.cend(), range.getEnd().samples,
+                                      [] (juce::int64 t, const TimedValue& e) { return t < e.time.samples; });
                 queryCache.range = range;
                 queryCache.items = std::make_pair (first, last);
                 result.items = queryCache.items;
@@ -507,7 +538,8 @@ void LoudnessMeasuringWithHistoryUnit::reset (ResetScope& scope)
     recordedRanges.clear();
 }
 
-std::unique_ptr<LoudnessMeasuringWithHistoryUnit::InstanceDisposal> LoudnessMeasuringWithHistoryUnit::createInstanceDisposal()
+std::unique_ptr<LoudnessMeasuringWithHistoryUnit::InstanceDisposal>
+LoudnessMeasuringWithHistoryUnit::createInstanceDisposal()
 {
     return std::make_unique<MeterInstanceDisposal<Meter>> (stateLock);
 }
@@ -538,8 +570,8 @@ int LoudnessMeasuringWithHistoryUnit::store (juce::ValueTree tree)
     try
     {
         return MeasuringUnitState::store (
-            tree, meter->getStateSize(), [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); },
-            sampleCache);
+            tree, meter->getStateSize(),
+            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); }, sampleCache);
     }
     catch (const std::exception& e)
     {
@@ -561,13 +593,15 @@ int LoudnessMeasuringWithHistoryUnit::restore (const juce::ValueTree& tree, juce
     return result;
 }
 
-int LoudnessMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree, const juce::MemoryBlock& bytes)
+int LoudnessMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree,
+                                                    const juce::MemoryBlock& bytes)
 {
     const auto control = lockControl();
     const auto& setup = getCurrentSetup();
 
     ContiniousAudioSampleCache stored;
-    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(), static_cast<int> (hopLength.samples), stored) != 0)
+    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(), static_cast<int> (hopLength.samples),
+                                       stored) != 0)
         return 2;
 
     ResetScope scope (*this);
@@ -588,11 +622,11 @@ int LoudnessMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree,
     {
         const juce::ScopedLock lock (stateLock);
         vantor::BinaryData::Reader reader (bytes.getData(), bytes.getSize(), vantor::BinaryData::bigEndian);
-        fits = restored->restoreState (reader, *channelLayout, nullptr)
-               && restored->getParameter (Meter::sampleRate()) == setup.sampleRate
-               && static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize
-               && static_cast<juce::int64> (restored->getParameter (Meter::hopSize())) == hopLength.samples
-               && restored->getParameter (Meter::numHopsPerBlock()) == hopsPerBlock;
+        fits = restored->restoreState (reader, *channelLayout, nullptr) &&
+               restored->getParameter (Meter::sampleRate()) == setup.sampleRate &&
+               static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize &&
+               static_cast<juce::int64> (restored->getParameter (Meter::hopSize())) == hopLength.samples &&
+               restored->getParameter (Meter::numHopsPerBlock()) == hopsPerBlock;
     }
     catch (const std::exception& e)
     {

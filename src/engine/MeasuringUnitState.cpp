@@ -10,7 +10,8 @@ const juce::Identifier& data()
 }
 
 int store (juce::ValueTree tree, std::uint64_t stateSize,
-           const std::function<bool (vantor::BinaryData::Writer&)>& writeState, ContiniousAudioSampleCache& cache)
+           const std::function<bool (vantor::BinaryData::Writer&)>& writeState,
+           ContiniousAudioSampleCache& cache)
 {
     if (!tree.isValid() || stateSize == 0 || stateSize > maxStateBytes)
         return 1;
@@ -18,7 +19,9 @@ int store (juce::ValueTree tree, std::uint64_t stateSize,
     if (!writeState (writer) || writer.getPosition() == 0)
         return 1;
 
-    tree.setProperty (data(), StoredBytes::encode (writer.getData(), static_cast<std::size_t> (writer.getPosition())), nullptr);
+    tree.setProperty (data(),
+                      StoredBytes::encode (writer.getData(), static_cast<std::size_t> (writer.getPosition())),
+                      nullptr);
     auto child = tree.getOrCreateChildWithName (ContiniousAudioSampleCacheRestorable::treeType(), nullptr);
     ContiniousAudioSampleCacheRestorable (&cache).store (child);
     return 0;
@@ -41,8 +44,8 @@ int readCache (const juce::ValueTree& tree, int numChannels, int capacity, Conti
         return 0;
     // Channels must be the unit's own; none at all is an empty cache.
     const auto storedChannels = child.getProperty (ContiniousAudioSampleCacheRestorable::numChannels());
-    if (!storedChannels.isVoid() && static_cast<int> (storedChannels) != 0
-        && storedChannels.toString() != juce::String (numChannels))
+    if (!storedChannels.isVoid() && static_cast<int> (storedChannels) != 0 &&
+        storedChannels.toString() != juce::String (numChannels))
         return 2;
     ContiniousAudioSampleCacheRestorable restorable (&out, numChannels, capacity);
     return restorable.restore (child, juce::dontSendNotification) == 2 ? 2 : 0;

@@ -23,7 +23,8 @@ constexpr std::size_t maxStateBytes = std::size_t (512) << 20;
 // Writes the snapshot (through writeState, given a writer of stateSize bytes) and the cache.
 // 1 when nothing was written, else 0.
 int store (juce::ValueTree tree, std::uint64_t stateSize,
-           const std::function<bool (vantor::BinaryData::Writer&)>& writeState, ContiniousAudioSampleCache& cache);
+           const std::function<bool (vantor::BinaryData::Writer&)>& writeState,
+           ContiniousAudioSampleCache& cache);
 
 // The stored snapshot bytes: 1 when there are none, 2 when the text is not a well-formed
 // encoding, else 0.

@@ -16,15 +16,15 @@ int ProcessingSetup::getChannelKind (juce::AudioChannelSet::ChannelType type) no
 {
     switch (type)
     {
-        case juce::AudioChannelSet::left:
-        case juce::AudioChannelSet::right:
-        case juce::AudioChannelSet::centre:
-            return front;
-        case juce::AudioChannelSet::LFE:
-        case juce::AudioChannelSet::LFE2:
-            return lfe;
-        default:
-            return surround;
+    case juce::AudioChannelSet::left:
+    case juce::AudioChannelSet::right:
+    case juce::AudioChannelSet::centre:
+        return front;
+    case juce::AudioChannelSet::LFE:
+    case juce::AudioChannelSet::LFE2:
+        return lfe;
+    default:
+        return surround;
     }
 }
 

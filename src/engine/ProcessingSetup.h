@@ -32,8 +32,8 @@ struct ProcessingSetup
 
     bool operator== (const ProcessingSetup& other) const noexcept
     {
-        return sampleRate == other.sampleRate && blockSize == other.blockSize
-               && channelKinds == other.channelKinds;
+        return sampleRate == other.sampleRate && blockSize == other.blockSize &&
+               channelKinds == other.channelKinds;
     }
     bool operator!= (const ProcessingSetup& other) const noexcept { return !operator== (other); }
 

@@ -12,7 +12,8 @@ int RecordedTimeRanges::add (const TimeRange& range, juce::int64 stampMs)
     const auto& start = range.getStart();
     const auto& end = range.getEnd();
 
-    auto containing = [this] (const Time& t) {
+    auto containing = [this] (const Time& t)
+    {
         for (std::size_t i = 0; i < ranges.size(); ++i)
             if (ranges[i].contains (t))
                 return static_cast<int> (i);
@@ -27,9 +28,9 @@ int RecordedTimeRanges::add (const TimeRange& range, juce::int64 stampMs)
 
     // Kept in order of their starts and merged wherever one reaches the next, so a stretch that
     // lands in a gap, or covers stored ranges, leaves the list ordered and without overlaps.
-    auto position = std::upper_bound (ranges.begin(), ranges.end(), range, [] (const TimeRange& a, const TimeRange& b) {
-        return a.getStart().samples < b.getStart().samples;
-    });
+    auto position = std::upper_bound (ranges.begin(), ranges.end(), range,
+                                      [] (const TimeRange& a, const TimeRange& b)
+                                      { return a.getStart().samples < b.getStart().samples; });
     ranges.insert (position, range);
 
     std::size_t i = 0;

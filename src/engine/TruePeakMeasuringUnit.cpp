@@ -68,7 +68,8 @@ bool TruePeakMeasuringUnit::onConfigured (const ProcessingSetup& setup, const ju
         vantor::ParameterMap parameters;
         parameters.set (Meter::sampleRate(), setup.sampleRate);
         parameters.set (Meter::channelLayout(), Meter::LayoutReference (*layout));
-        parameters.set (Meter::maxInputBlockSize(), static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
+        parameters.set (Meter::maxInputBlockSize(),
+                        static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
 
         channelPointers.assign (static_cast<std::size_t> (numChannels), nullptr);
         latestTruePeaks.assign (static_cast<std::size_t> (numChannels), 0.0f);
@@ -96,8 +97,8 @@ int TruePeakMeasuringUnit::process (const ProcessingBlock& block)
         const int numChannels = static_cast<int> (channelPointers.size());
         if (block.buffer->getNumChannels() < numChannels)
             throw vantor::AlgorithmExceptions::InvalidArgument (
-                meter, "block has " + std::to_string (block.buffer->getNumChannels()) + " channels, the unit measures "
-                           + std::to_string (numChannels));
+                meter, "block has " + std::to_string (block.buffer->getNumChannels()) +
+                           " channels, the unit measures " + std::to_string (numChannels));
         for (int c = 0; c < numChannels; ++c)
             channelPointers[static_cast<std::size_t> (c)] =
                 const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));

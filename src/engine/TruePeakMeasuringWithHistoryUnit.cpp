@@ -38,7 +38,8 @@ juce::int64 TruePeakMeasuringWithHistoryUnit::internalBlockSizeFor (float rate) 
     return roundToSamples (std::trunc (static_cast<double> (rate)) * 0.1);
 }
 
-std::vector<float> TruePeakMeasuringWithHistoryUnit::readPeaks (const vantor::Parameter<Meter::TruePeaks>& output) const
+std::vector<float>
+TruePeakMeasuringWithHistoryUnit::readPeaks (const vantor::Parameter<Meter::TruePeaks>& output) const
 {
     const juce::ScopedLock lock (stateLock);
     std::vector<float> peaks (static_cast<std::size_t> (numChannels), 0.0f);
@@ -76,13 +77,17 @@ bool TruePeakMeasuringWithHistoryUnit::onConfigured (const ProcessingSetup& setu
 
         vantor::ParameterMap parameters;
         parameters.set (Meter::sampleRate(), setup.sampleRate);
-        parameters.set (Meter::channelLayout(), Meter::LayoutReference (vantor::MultiChannelLayout::getGenericLayout (numChannels)));
-        parameters.set (Meter::maxInputBlockSize(), static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
-        parameters.set (Meter::internalBlockSize(), static_cast<unsigned int> (juce::jmax<juce::int64> (0, internalBlockLength.samples)));
+        parameters.set (Meter::channelLayout(),
+                        Meter::LayoutReference (vantor::MultiChannelLayout::getGenericLayout (numChannels)));
+        parameters.set (Meter::maxInputBlockSize(),
+                        static_cast<unsigned int> (juce::jmax (0, setup.blockSize)));
+        parameters.set (Meter::internalBlockSize(),
+                        static_cast<unsigned int> (juce::jmax<juce::int64> (0, internalBlockLength.samples)));
         // Every block is recorded; each query applies its own threshold.
         parameters.set (Meter::truePeakThresholdInDb(), -120.0f);
 
-        const int blockSamples = static_cast<int> (juce::jlimit<juce::int64> (0, 1 << 24, internalBlockLength.samples));
+        const int blockSamples =
+            static_cast<int> (juce::jlimit<juce::int64> (0, 1 << 24, internalBlockLength.samples));
         silence.setSize (juce::jmax (1, numChannels), blockSamples);
         silence.clear();
         sampleCache.resize (numChannels, blockSamples);
@@ -209,34 +214,41 @@ void TruePeakMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
 
         if (timeToSend)
         {
-            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(), vantor::any (static_cast<std::int64_t> (*timeToSend)));
+            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(),
+                                vantor::any (static_cast<std::int64_t> (*timeToSend)));
             timeToSend.reset();
         }
 
         if (block.buffer == nullptr || block.numSamples <= 0)
             return;
         if (block.buffer->getNumChannels() < numChannels)
-            throw vantor::AlgorithmExceptions::InvalidArgument (&meter, "block has fewer channels than the unit measures");
+            throw vantor::AlgorithmExceptions::InvalidArgument (
+                &meter, "block has fewer channels than the unit measures");
 
         for (int c = 0; c < numChannels; ++c)
-            channelPointers[static_cast<std::size_t> (c)] = const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
+            channelPointers[static_cast<std::size_t> (c)] =
+                const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
         input.setDataToReferTo (*layout, block.numSamples, channelPointers.data(), false);
         sampleCache.write (block);
         sampleCache.advancePosition (block.numSamples);
 
         meter.processChecked (input, output);
 
-        const auto modified = meter.getAuxOutputOr (Meter::timeStampRangeOfContinuousModifiedTruePeakOversInS(), Meter::TimeRange());
+        const auto modified = meter.getAuxOutputOr (
+            Meter::timeStampRangeOfContinuousModifiedTruePeakOversInS(), Meter::TimeRange());
         if (modified.has_value())
         {
             latestTruePeaks.refresh();
             maxTruePeaks.refresh();
             const auto& range = modified.value();
-            const double first = range.hasStart() ? static_cast<double> (range.getStart().value()) : 2.2250738585072014e-308;
-            const double last = range.hasEnd() ? static_cast<double> (range.getEnd().value()) : 1.7976931348623157e308;
+            const double first =
+                range.hasStart() ? static_cast<double> (range.getStart().value()) : 2.2250738585072014e-308;
+            const double last =
+                range.hasEnd() ? static_cast<double> (range.getEnd().value()) : 1.7976931348623157e308;
             const auto rate = static_cast<double> (sampleRate);
-            recordedRanges.add (TimeRange (Time (roundToSamples (rate * first) + internalBlockLength.samples, rate),
-                                           Time (roundToSamples (rate * last) + internalBlockLength.samples, rate)));
+            recordedRanges.add (
+                TimeRange (Time (roundToSamples (rate * first) + internalBlockLength.samples, rate),
+                           Time (roundToSamples (rate * last) + internalBlockLength.samples, rate)));
         }
     }
     catch (const std::exception& e)
@@ -264,19 +276,21 @@ bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
     const Time next = timeOfNextInput.value_or (Time (0, r));
     const double blockSeconds = r > 0.0 ? static_cast<double> (internalBlockLength.samples) / r : 0.0;
     const Time nextBlockEnd (
-        roundToSamples (d * ((static_cast<double> (next.samples) + static_cast<double> (roundToSamples (next.sampleRate * blockSeconds)))
-                             / next.sampleRate)),
+        roundToSamples (d * ((static_cast<double> (next.samples) +
+                              static_cast<double> (roundToSamples (next.sampleRate * blockSeconds))) /
+                             next.sampleRate)),
         d);
 
     // A threshold other than the one the history was built with, a reset, or a time of next
     // input moved back into measured time: the history is built anew.
-    const bool rebuild = threshold != historyThreshold || rebuildRequested.exchange (false)
-                         || (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd);
+    const bool rebuild = threshold != historyThreshold || rebuildRequested.exchange (false) ||
+                         (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd);
     if (rebuild)
     {
         history.clear();
         if (blockSeconds > 0.0)
-            history.reserve (static_cast<std::size_t> (juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
+            history.reserve (static_cast<std::size_t> (
+                juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
         historyThreshold = threshold;
         changed = true;
     }
@@ -285,8 +299,9 @@ bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
     {
         // Blocks at or after the one in progress may still change.
         const auto cut = nextBlockEnd.samples + internalBlockLength.samples;
-        auto firstStale = std::lower_bound (history.begin(), history.end(), cut,
-                                            [] (const TimedTruePeak& e, juce::int64 t) { return e.time.samples < t; });
+        auto firstStale =
+            std::lower_bound (history.begin(), history.end(), cut,
+                              [] (const TimedTruePeak& e, juce::int64 t) { return e.time.samples < t; });
         if (firstStale != history.end())
         {
             history.erase (firstStale, history.end());
@@ -305,10 +320,12 @@ bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
     const auto& overs = meter->getTruePeakHistory().overs;
     const auto& converter = meter->getTruePeakHistory().converter;
     const auto blockLength = static_cast<double> (internalBlockLength.samples);
-    auto timeOf = [&] (const Meter::OverList::Entry& e) { return converter.toTimeInSamples (e.timeIndex) + blockLength; };
+    auto timeOf = [&] (const Meter::OverList::Entry& e)
+    { return converter.toTimeInSamples (e.timeIndex) + blockLength; };
 
     const bool onlyFirst = rangeEnd.samples - last.samples <= internalBlockLength.samples;
-    for (auto it = findFirstEntryAfter (overs, static_cast<double> (last.samples) / d * r, timeOf); it != overs.end(); ++it)
+    for (auto it = findFirstEntryAfter (overs, static_cast<double> (last.samples) / d * r, timeOf);
+         it != overs.end(); ++it)
     {
         const auto t = roundToSamples (timeOf (*it) / r * d);
         if (t <= last.samples)
@@ -329,8 +346,8 @@ bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
     return changed;
 }
 
-TruePeakMeasuringWithHistoryUnit::Overs TruePeakMeasuringWithHistoryUnit::getTruePeakOversInRange (const TimeRange& range,
-                                                                                                   float thresholdInDb)
+TruePeakMeasuringWithHistoryUnit::Overs
+TruePeakMeasuringWithHistoryUnit::getTruePeakOversInRange (const TimeRange& range, float thresholdInDb)
 {
     Overs result;
     historyLock.enterWrite();
@@ -342,21 +359,24 @@ TruePeakMeasuringWithHistoryUnit::Overs TruePeakMeasuringWithHistoryUnit::getTru
             changed = refreshHistory (thresholdInDb);
         }
 
-        if (!changed && queryCache.items && queryCache.range == range && queryCache.threshold == thresholdInDb)
+        if (!changed && queryCache.items && queryCache.range == range &&
+            queryCache.threshold == thresholdInDb)
         {
             result.items = queryCache.items;
         }
         else
         {
             clearQueryCache();
-            const auto first = std::lower_bound (history.cbegin(), history.cend(), range.getStart().samples,
-                                                 [] (const TimedTruePeak& e, juce::int64 t) { return e.time.samples < t; });
+            const auto first =
+                std::lower_bound (history.cbegin(), history.cend(), range.getStart().samples,
+                                  [] (const TimedTruePeak& e, juce::int64 t) { return e.time.samples < t; });
             if (first != history.cend())
             {
                 // A block that ends exactly at the range's end is left out.
                 const auto& end = range.getEnd();
-                auto last = std::partition_point (std::next (first), history.cend(),
-                                                  [&end] (const TimedTruePeak& e) { return !(e.time >= end); });
+                auto last =
+                    std::partition_point (std::next (first), history.cend(),
+                                          [&end] (const TimedTruePeak& e) { return !(e.time >= end); });
                 queryCache.range = range;
                 queryCache.threshold = thresholdInDb;
                 queryCache.items = std::make_pair (first, last);
@@ -392,7 +412,8 @@ void TruePeakMeasuringWithHistoryUnit::reset (ResetScope& scope)
     recordedRanges.clear();
 }
 
-std::unique_ptr<TruePeakMeasuringWithHistoryUnit::InstanceDisposal> TruePeakMeasuringWithHistoryUnit::createInstanceDisposal()
+std::unique_ptr<TruePeakMeasuringWithHistoryUnit::InstanceDisposal>
+TruePeakMeasuringWithHistoryUnit::createInstanceDisposal()
 {
     return std::make_unique<MeterInstanceDisposal<Meter>> (stateLock);
 }
@@ -423,7 +444,8 @@ int TruePeakMeasuringWithHistoryUnit::store (juce::ValueTree tree)
     try
     {
         return MeasuringUnitState::store (
-            tree, meter->getStateSize(), [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w); }, sampleCache);
+            tree, meter->getStateSize(),
+            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w); }, sampleCache);
     }
     catch (const std::exception& e)
     {
@@ -446,13 +468,15 @@ int TruePeakMeasuringWithHistoryUnit::restore (const juce::ValueTree& tree, juce
     return result;
 }
 
-int TruePeakMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree, const juce::MemoryBlock& bytes)
+int TruePeakMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree,
+                                                    const juce::MemoryBlock& bytes)
 {
     const auto control = lockControl();
     const auto& setup = getCurrentSetup();
 
     ContiniousAudioSampleCache stored;
-    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(), static_cast<int> (internalBlockLength.samples), stored) != 0)
+    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(),
+                                       static_cast<int> (internalBlockLength.samples), stored) != 0)
         return 2;
 
     ResetScope scope (*this);
@@ -473,10 +497,11 @@ int TruePeakMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree,
     {
         const juce::ScopedLock lock (stateLock);
         vantor::BinaryData::Reader reader (bytes.getData(), bytes.getSize(), vantor::BinaryData::bigEndian);
-        fits = restored->restoreState (reader, vantor::MultiChannelLayout::getGenericLayout (numChannels))
-               && restored->getParameter (Meter::sampleRate()) == setup.sampleRate
-               && static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize
-               && static_cast<juce::int64> (restored->getParameter (Meter::internalBlockSize())) == internalBlockLength.samples;
+        fits = restored->restoreState (reader, vantor::MultiChannelLayout::getGenericLayout (numChannels)) &&
+               restored->getParameter (Meter::sampleRate()) == setup.sampleRate &&
+               static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize &&
+               static_cast<juce::int64> (restored->getParameter (Meter::internalBlockSize())) ==
+                   internalBlockLength.samples;
     }
     catch (const std::exception& e)
     {

@@ -180,7 +180,8 @@ TEST (AbstractThreadSafeProcessingUnit, WorkerFindsNoInstanceWhileAResetRuns)
     unit.runProcess (someBlock());
 
     int blocksDuringReset = -1;
-    unit.duringReset = [&] {
+    unit.duringReset = [&]
+    {
         std::thread worker ([&] { unit.runProcess (someBlock()); });
         worker.join();
         blocksDuringReset = unit.blocksRun.load();
@@ -231,24 +232,30 @@ TEST (AbstractThreadSafeProcessingUnit, StressConfigureAndResetWhileProcessing)
         ASSERT_TRUE (unit.configure (stereo48k, {}));
 
         std::atomic<bool> done{false};
-        std::thread worker ([&] {
-            juce::AudioBuffer<float> buffer (2, 64);
-            while (!done.load())
-                unit.runProcess ({&buffer, 0, 64});
-        });
+        std::thread worker (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, 64);
+                while (!done.load())
+                    unit.runProcess ({&buffer, 0, 64});
+            });
 
         std::mt19937 random (7);
         for (int i = 0; i < 20000; ++i)
         {
             switch (random() % 3)
             {
-                case 0: unit.configure (stereo48k, {}); break;
-                case 1: unit.resetSafely(); break;
-                default:
-                    unit.failConfiguration = (random() % 4) == 0;
-                    unit.configure (stereo48k, {});
-                    unit.failConfiguration = false;
-                    break;
+            case 0:
+                unit.configure (stereo48k, {});
+                break;
+            case 1:
+                unit.resetSafely();
+                break;
+            default:
+                unit.failConfiguration = (random() % 4) == 0;
+                unit.configure (stereo48k, {});
+                unit.failConfiguration = false;
+                break;
             }
             if (i % 100 == 0)
                 std::this_thread::yield();

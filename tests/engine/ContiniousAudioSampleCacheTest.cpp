@@ -67,7 +67,8 @@ TEST (ContiniousAudioSampleCache, BlockLongerThanTheRingLeavesItsNewestSamples)
         ASSERT_EQ (all.getNumSamples(), c[0]);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < c[0]; ++i)
-                ASSERT_EQ (all.getSample (ch, i), block.getSample (ch, c[2] - c[0] + i)) << c[0] << " " << c[2];
+                ASSERT_EQ (all.getSample (ch, i), block.getSample (ch, c[2] - c[0] + i))
+                    << c[0] << " " << c[2];
         EXPECT_EQ (cache.getPosition(), c[1] + c[2]);
     }
 }
@@ -103,13 +104,15 @@ TEST (ContiniousAudioSampleCache, TwoChannelCacheRoundTripsThroughATree)
     EXPECT_EQ (static_cast<int> (tree["NUMSAMPLESCACHED"]), 1000);
     EXPECT_TRUE (tree.hasProperty ("CHANNELDATA0"));
     EXPECT_TRUE (tree.hasProperty ("CHANNELDATA1"));
-    EXPECT_EQ (ContiniousAudioSampleCacheRestorable (&cache).getName(), "RestorableContiniousAudioSampleCache");
+    EXPECT_EQ (ContiniousAudioSampleCacheRestorable (&cache).getName(),
+               "RestorableContiniousAudioSampleCache");
 
     // Also after the tree went through XML, which turns numbers into text.
     for (const auto& source : {tree, juce::ValueTree::fromXml (tree.toXmlString())})
     {
         ContiniousAudioSampleCache restored;
-        ASSERT_EQ (ContiniousAudioSampleCacheRestorable (&restored).restore (source, juce::sendNotification), 0);
+        ASSERT_EQ (ContiniousAudioSampleCacheRestorable (&restored).restore (source, juce::sendNotification),
+                   0);
         EXPECT_EQ (restored.getPosition(), 10000);
         EXPECT_EQ (restored.getCacheSize(), 4800);
         EXPECT_EQ (restored.getNumSamplesCached(), 1000);
@@ -127,22 +130,23 @@ TEST (ContiniousAudioSampleCache, HostileStoredTreesAreRefusedAndChangeNothing)
     source.append ({&block, 0, 10});
     const auto good = storedCache (source);
 
-    auto with = [&] (const char* key, juce::var value) {
+    auto with = [&] (const char* key, juce::var value)
+    {
         auto t = good.createCopy();
         t.setProperty (key, value, nullptr);
         return t;
     };
     const juce::String hugeCount = "4000000000." + juce::String::repeatedString ("A", 6);
     const juce::ValueTree hostile[] = {
-        with ("NUMCHANNELS", 100000),         // channel count beyond any layout
-        with ("CACHESIZE", 2000000000),       // ring that would be gigabytes
-        with ("NUMSAMPLESCACHED", 17),        // more samples than the ring holds
-        with ("NUMSAMPLESCACHED", -1),        //
-        with ("NUMCHANNELS", "two"),          //
-        with ("CHANNELDATA1", hugeCount),     // announces 4 GB
-        with ("CHANNELDATA1", "40.AAAA"),     // announces 10 floats, carries 3 bytes
-        with ("NUMSAMPLESCACHED", 9),         // data of 10 floats for 9
-        with ("POSITION", 1.5),               //
+        with ("NUMCHANNELS", 100000),     // channel count beyond any layout
+        with ("CACHESIZE", 2000000000),   // ring that would be gigabytes
+        with ("NUMSAMPLESCACHED", 17),    // more samples than the ring holds
+        with ("NUMSAMPLESCACHED", -1),    //
+        with ("NUMCHANNELS", "two"),      //
+        with ("CHANNELDATA1", hugeCount), // announces 4 GB
+        with ("CHANNELDATA1", "40.AAAA"), // announces 10 floats, carries 3 bytes
+        with ("NUMSAMPLESCACHED", 9),     // data of 10 floats for 9
+        with ("POSITION", 1.5),           //
         with ("CHANNELDATA0", "40." + juce::String::repeatedString ("*", 54)), // foreign characters
     };
 
@@ -159,7 +163,9 @@ TEST (ContiniousAudioSampleCache, HostileStoredTreesAreRefusedAndChangeNothing)
     }
 
     ContiniousAudioSampleCache target;
-    EXPECT_EQ (ContiniousAudioSampleCacheRestorable (&target).restore (juce::ValueTree(), juce::sendNotification), 1);
+    EXPECT_EQ (
+        ContiniousAudioSampleCacheRestorable (&target).restore (juce::ValueTree(), juce::sendNotification),
+        1);
     EXPECT_EQ (ContiniousAudioSampleCacheRestorable (&target).store (juce::ValueTree()), 1);
 }
 

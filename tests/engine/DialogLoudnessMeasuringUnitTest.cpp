@@ -91,7 +91,8 @@ TEST (DialogLoudnessMeasuringUnit, ConfigurationFromTheMeter)
     EXPECT_EQ (unit.getBlockLength(), Time (24576, 48000.0));
     EXPECT_EQ (unit.getLeadIn(), meter->compensateLatency (0));
     EXPECT_LT (unit.getLeadIn(), -24576);
-    EXPECT_EQ (meter->getParameter (Meter::speechChannelMask()), (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ (meter->getParameter (Meter::speechChannelMask()),
+               (std::vector<bool>{true, true, true, false, false, false}));
     EXPECT_EQ (unit.getLatencyAt (0), Time (-unit.getLeadIn(), 48000.0));
 }
 
@@ -116,7 +117,8 @@ TEST (DialogLoudnessMeasuringUnit, ResultsLineUpWithTheWorkersTimeLine)
             EXPECT_EQ (e.timeIndex, expected++);
         // Every whole block from there up to the newest input: the pre-roll took the meter's delay.
         const auto firstBlockStart = (start / 24576) * 24576;
-        EXPECT_NEAR (static_cast<double> (speech.size()), std::floor ((start + 6 * 48000 - firstBlockStart) / 24576.0), 1.0);
+        EXPECT_NEAR (static_cast<double> (speech.size()),
+                     std::floor ((start + 6 * 48000 - firstBlockStart) / 24576.0), 1.0);
 
         EXPECT_EQ (unit.getIntegratedLoudness().get(), unit.getDialogLoudness().get());
         EXPECT_FALSE (unit.getIsBelowGate().get());
@@ -194,34 +196,42 @@ TEST (DialogLoudnessMeasuringUnit, ReadersResetsAndReconfigurationsWhileMeasurin
     Unit unit;
     ASSERT_TRUE (unit.configure (stereo48k, dialog()));
     std::atomic<bool> done{false};
-    std::thread worker ([&] {
-        Feeder feeder{makeProgramme (48000.0, 2, 2.0)};
-        while (!done.load())
-            feeder.feed (unit, 0.1);
-    });
-    std::thread reader ([&] {
-        while (!done.load())
+    std::thread worker (
+        [&]
         {
-            unit.getIntegratedLoudness().get();
-            unit.getLoudnessRange().get();
-            unit.getLoudnessRangeWidth().get();
-            unit.getLatencyAt (48000);
-            unit.getTimeOfNextInput();
-        }
-    });
+            Feeder feeder{makeProgramme (48000.0, 2, 2.0)};
+            while (!done.load())
+                feeder.feed (unit, 0.1);
+        });
+    std::thread reader (
+        [&]
+        {
+            while (!done.load())
+            {
+                unit.getIntegratedLoudness().get();
+                unit.getLoudnessRange().get();
+                unit.getLoudnessRangeWidth().get();
+                unit.getLatencyAt (48000);
+                unit.getTimeOfNextInput();
+            }
+        });
     for (int i = 0; i < 40; ++i)
     {
         switch (i % 3)
         {
-            case 0: unit.resetSafely(); break;
-            case 1: unit.configure (stereo48k, dialog()); break;
-            default:
-            {
-                juce::ValueTree tree ("Unit");
-                if (unit.store (tree) == 0)
-                    unit.restore (tree, juce::sendNotification);
-                break;
-            }
+        case 0:
+            unit.resetSafely();
+            break;
+        case 1:
+            unit.configure (stereo48k, dialog());
+            break;
+        default:
+        {
+            juce::ValueTree tree ("Unit");
+            if (unit.store (tree) == 0)
+                unit.restore (tree, juce::sendNotification);
+            break;
+        }
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }

@@ -123,14 +123,17 @@ TEST (LoudnessMeasuringWithHistoryUnit, ChannelLayoutFromTheChannelKinds)
     EXPECT_EQ (layout.getChannelName (2), "Channel 2");
     EXPECT_EQ (layout.getChannelShortName (1), "#1");
     EXPECT_EQ (layout.getChannelPosition (0).value(), (vantor::SurroundChannelLayout::Position{0.0f, 0.0f}));
-    EXPECT_EQ (layout.getChannelPosition (1).value(), (vantor::SurroundChannelLayout::Position{-90.0f, 0.0f}));
+    EXPECT_EQ (layout.getChannelPosition (1).value(),
+               (vantor::SurroundChannelLayout::Position{-90.0f, 0.0f}));
     EXPECT_FALSE (layout.getChannelPosition (2).has_value());
 }
 
 TEST (LoudnessMeasuringWithHistoryUnit, RangeWidth)
 {
     EXPECT_EQ (Unit::widthOf (vantor::Range<float> (-30.0f, -22.5f)), 7.5f);
-    EXPECT_EQ (Unit::widthOf (vantor::Range<float> (vantor::optional<float> (-30.0f), vantor::optional<float>())), 3.4028235e38f);
+    EXPECT_EQ (
+        Unit::widthOf (vantor::Range<float> (vantor::optional<float> (-30.0f), vantor::optional<float>())),
+        3.4028235e38f);
     EXPECT_EQ (Unit::widthOf (vantor::Range<float>()), 3.4028235e38f);
 }
 
@@ -219,7 +222,8 @@ TEST (LoudnessMeasuringWithHistoryUnit, SameResultsAsTheBareMeterOnProgramme)
         bare.prepare (p, true);
         for (int start = 0; start < feeder.audio.getNumSamples(); start += 480)
         {
-            float* pointers[2] = {feeder.audio.getWritePointer (0, start), feeder.audio.getWritePointer (1, start)};
+            float* pointers[2] = {feeder.audio.getWritePointer (0, start),
+                                  feeder.audio.getWritePointer (1, start)};
             Meter::Block in;
             in.setDataToReferTo (layout, 480, pointers, false);
             bare.processChecked (in, vantor::NoInputOrOutput);
@@ -311,7 +315,8 @@ TEST (LoudnessMeasuringWithHistoryUnit, StateThatDoesNotFitIsRefusedAndChangesNo
     feeder.feed (source, 1.0);
     juce::ValueTree good ("Unit");
     ASSERT_EQ (source.store (good), 0);
-    auto withCache = [&] (const char* key, juce::var v) {
+    auto withCache = [&] (const char* key, juce::var v)
+    {
         auto t = good.createCopy();
         t.getChildWithName ("RestorableContiniousAudioSampleCache").setProperty (key, v, nullptr);
         return t;
@@ -350,46 +355,56 @@ TEST (LoudnessMeasuringWithHistoryUnit, QueriesResetsAndReconfigurationsWhileMea
     ASSERT_TRUE (unit.configure (stereo48k, momentary));
     std::atomic<bool> done{false};
 
-    std::thread worker ([&] {
-        Feeder feeder{makeProgramme (48000.0, 2, 3.0)};
-        int round = 0;
-        while (!done.load())
+    std::thread worker (
+        [&]
         {
-            feeder.feed (unit, 0.05);
-            if (++round % 40 == 0)
-                feeder.position = 4800; // the transport jumps back
-        }
-    });
-    std::thread reader ([&] {
-        while (!done.load())
+            Feeder feeder{makeProgramme (48000.0, 2, 3.0)};
+            int round = 0;
+            while (!done.load())
+            {
+                feeder.feed (unit, 0.05);
+                if (++round % 40 == 0)
+                    feeder.position = 4800; // the transport jumps back
+            }
+        });
+    std::thread reader (
+        [&]
         {
-            auto result = unit.getHistoryItemsInRange (samples (0, 3 * 48000));
-            double sum = 0.0;
-            if (result.isValid())
-                for (const auto& e : result)
-                    sum += e.value;
-            result.access.release();
-            unit.getRecordedTimeRanges();
-            unit.getLoudnessRange().get();
-            unit.getLoudnessRangeWidth().get();
-            unit.getEndOfBlockContaining (Time (5000, 48000.0));
-            ASSERT_TRUE (std::isfinite (sum));
-        }
-    });
+            while (!done.load())
+            {
+                auto result = unit.getHistoryItemsInRange (samples (0, 3 * 48000));
+                double sum = 0.0;
+                if (result.isValid())
+                    for (const auto& e : result)
+                        sum += e.value;
+                result.access.release();
+                unit.getRecordedTimeRanges();
+                unit.getLoudnessRange().get();
+                unit.getLoudnessRangeWidth().get();
+                unit.getEndOfBlockContaining (Time (5000, 48000.0));
+                ASSERT_TRUE (std::isfinite (sum));
+            }
+        });
     for (int i = 0; i < 300; ++i)
     {
         switch (i % 4)
         {
-            case 0: unit.resetSafely(); break;
-            case 1: unit.configure (stereo48k, i % 8 == 1 ? momentary : shortTerm); break;
-            case 2:
-            {
-                juce::ValueTree tree ("Unit");
-                if (unit.store (tree) == 0)
-                    unit.restore (tree, juce::sendNotification);
-                break;
-            }
-            default: std::this_thread::sleep_for (std::chrono::milliseconds (1)); break;
+        case 0:
+            unit.resetSafely();
+            break;
+        case 1:
+            unit.configure (stereo48k, i % 8 == 1 ? momentary : shortTerm);
+            break;
+        case 2:
+        {
+            juce::ValueTree tree ("Unit");
+            if (unit.store (tree) == 0)
+                unit.restore (tree, juce::sendNotification);
+            break;
+        }
+        default:
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            break;
         }
     }
     done = true;

@@ -8,12 +8,14 @@
 // Deterministic programme-like material for the unit tests: a few tones and noise whose level
 // changes every 1.5 s over a 30 dB span, with short loud bursts, so that loudness range and true
 // peak are far from trivial.
-inline juce::AudioBuffer<float> makeProgramme (double sampleRate, int numChannels, double seconds, std::uint32_t seed = 11)
+inline juce::AudioBuffer<float> makeProgramme (double sampleRate, int numChannels, double seconds,
+                                               std::uint32_t seed = 11)
 {
     const int n = static_cast<int> (std::llround (seconds * sampleRate));
     juce::AudioBuffer<float> out (numChannels, n);
     std::uint32_t state = seed;
-    auto noise = [&state] {
+    auto noise = [&state]
+    {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;

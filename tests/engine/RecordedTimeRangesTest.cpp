@@ -39,7 +39,11 @@ TEST (RecordedTimeRanges, NewRangesMergeStayOrderedAndReportWhatHappened)
         {"end inside grows the start", {{100, 200}}, {50, 150}, 1, {{50, 200}}},
         {"joins two", {{0, 100}, {200, 300}}, {50, 250}, 2, {{0, 300}}},
         {"inside one", {{0, 100}}, {10, 20}, 2, {{0, 100}}},
-        {"in a gap keeps the order", {{0, 100}, {200, 300}}, {120, 150}, 0, {{0, 100}, {120, 150}, {200, 300}}},
+        {"in a gap keeps the order",
+         {{0, 100}, {200, 300}},
+         {120, 150},
+         0,
+         {{0, 100}, {120, 150}, {200, 300}}},
         {"covers stored ranges", {{100, 200}, {300, 400}}, {50, 450}, 0, {{50, 450}}},
         {"start inside, end past two more", {{0, 100}, {200, 300}, {400, 500}}, {50, 450}, 2, {{0, 500}}},
     };

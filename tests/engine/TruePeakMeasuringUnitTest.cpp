@@ -113,7 +113,8 @@ TEST (TruePeakMeasuringUnit, SameTruePeakAsTheBareMeterOnProgramme)
     const auto& layout = vantor::MultiChannelLayout::getGenericLayout (2);
     vantor::ParameterMap p;
     p.set (vantor::Metering::TruePeakMeter::sampleRate(), 48000.0f);
-    p.set (vantor::Metering::TruePeakMeter::channelLayout(), vantor::Metering::TruePeakMeter::LayoutReference (layout));
+    p.set (vantor::Metering::TruePeakMeter::channelLayout(),
+           vantor::Metering::TruePeakMeter::LayoutReference (layout));
     p.set (vantor::Metering::TruePeakMeter::maxInputBlockSize(), static_cast<unsigned int> (blockSize));
     bare.prepare (p, true);
     vantor::MultiChannel<float> out (layout);
@@ -148,24 +149,28 @@ TEST (TruePeakMeasuringUnit, ReadersReconfigurationAndResetsWhileMeasuring)
     const ProcessingSetup setup (48000.0f, 256, {0, 0});
     ASSERT_TRUE (unit.configure (setup, {}));
     std::atomic<bool> done{false};
-    std::thread worker ([&] {
-        auto programme = makeProgramme (48000.0, 2, 0.5);
-        int start = 0;
-        while (!done.load())
+    std::thread worker (
+        [&]
         {
-            unit.runProcess ({&programme, start, 256});
-            start = (start + 256) % (programme.getNumSamples() - 256);
-        }
-    });
-    std::thread reader ([&] {
-        while (!done.load())
+            auto programme = makeProgramme (48000.0, 2, 0.5);
+            int start = 0;
+            while (!done.load())
+            {
+                unit.runProcess ({&programme, start, 256});
+                start = (start + 256) % (programme.getNumSamples() - 256);
+            }
+        });
+    std::thread reader (
+        [&]
         {
-            const auto peaks = unit.getLatestTruePeaks();
-            for (auto p : peaks)
-                ASSERT_TRUE (p >= 0.0f && p < 2.0f);
-            unit.getHeldTruePeakInDBTP (1);
-        }
-    });
+            while (!done.load())
+            {
+                const auto peaks = unit.getLatestTruePeaks();
+                for (auto p : peaks)
+                    ASSERT_TRUE (p >= 0.0f && p < 2.0f);
+                unit.getHeldTruePeakInDBTP (1);
+            }
+        });
     for (int i = 0; i < 2000; ++i)
     {
         if (i % 3 == 0)

@@ -44,11 +44,14 @@ juce::AudioBuffer<float> twoLevels()
 {
     juce::AudioBuffer<float> b (1, 96000);
     for (int i = 0; i < 96000; ++i)
-        b.setSample (0, i, (i < 48000 ? 0.1f : 0.5f) * static_cast<float> (std::sin (i * 6.283185307179586 * 997.0 / 48000.0)));
+        b.setSample (0, i,
+                     (i < 48000 ? 0.1f : 0.5f) *
+                         static_cast<float> (std::sin (i * 6.283185307179586 * 997.0 / 48000.0)));
     return b;
 }
 
-std::vector<TimedTruePeak> overs (TruePeakMeasuringWithHistoryUnit& unit, const TimeRange& range, float threshold)
+std::vector<TimedTruePeak> overs (TruePeakMeasuringWithHistoryUnit& unit, const TimeRange& range,
+                                  float threshold)
 {
     auto result = unit.getTruePeakOversInRange (range, threshold);
     if (!result.isValid())
@@ -67,13 +70,15 @@ const ProcessingSetup mono48k (48000.0f, 480, {0});
 
 TEST (TruePeakMeasuringWithHistoryUnit, InternalBlockIsATenthOfTheWholeHertzRate)
 {
-    const std::pair<float, juce::int64> cases[] = {{44100.0f, 4410}, {48000.0f, 4800}, {44100.9f, 4410}, {96000.0f, 9600}};
+    const std::pair<float, juce::int64> cases[] = {
+        {44100.0f, 4410}, {48000.0f, 4800}, {44100.9f, 4410}, {96000.0f, 9600}};
     for (const auto& c : cases)
     {
         TruePeakMeasuringWithHistoryUnit unit;
         ASSERT_TRUE (unit.configure (ProcessingSetup (c.first, 512, {0, 0}), {}));
         EXPECT_EQ (unit.getInternalBlockLength().samples, c.second);
-        EXPECT_EQ (unit.getCurrentInstance()->getParameter (Meter::internalBlockSize()), static_cast<unsigned int> (c.second));
+        EXPECT_EQ (unit.getCurrentInstance()->getParameter (Meter::internalBlockSize()),
+                   static_cast<unsigned int> (c.second));
         EXPECT_EQ (unit.getCurrentInstance()->getParameter (Meter::truePeakThresholdInDb()), -120.0f);
         EXPECT_EQ (unit.getLatestTruePeaks().get(), (std::vector<float>{0.0f, 0.0f}));
     }
@@ -177,7 +182,8 @@ TEST (TruePeakMeasuringWithHistoryUnit, SameTruePeakAsTheBareMeterOnProgramme)
     bare.prepare (p, true);
     for (int start = 0; start < feeder.audio.getNumSamples(); start += 480)
     {
-        float* pointers[2] = {feeder.audio.getWritePointer (0, start), feeder.audio.getWritePointer (1, start)};
+        float* pointers[2] = {feeder.audio.getWritePointer (0, start),
+                              feeder.audio.getWritePointer (1, start)};
         vantor::MultiChannel<Vector<float>> in;
         in.setDataToReferTo (layout, 480, pointers, false);
         bare.processChecked (in, vantor::NoInputOrOutput);
@@ -188,7 +194,8 @@ TEST (TruePeakMeasuringWithHistoryUnit, SameTruePeakAsTheBareMeterOnProgramme)
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_GT (bareMax[static_cast<std::size_t> (c)].truePeak, -1.0f);
-        EXPECT_NEAR (20.0f * std::log10 (unitMax[static_cast<std::size_t> (c)]), bareMax[static_cast<std::size_t> (c)].truePeak, 1e-3f);
+        EXPECT_NEAR (20.0f * std::log10 (unitMax[static_cast<std::size_t> (c)]),
+                     bareMax[static_cast<std::size_t> (c)].truePeak, 1e-3f);
     }
     ASSERT_TRUE (unit.getRecordedTimeRange().has_value());
     EXPECT_NEAR (unit.getRecordedTimeRange()->getEnd().inSeconds(), 60.0, 0.11);
@@ -253,24 +260,26 @@ TEST (TruePeakMeasuringWithHistoryUnit, StateThatDoesNotFitIsRefusedAndChangesNo
     juce::ValueTree good ("Unit");
     ASSERT_EQ (source.store (good), 0);
 
-    auto withCache = [&] (const char* key, juce::var v) {
+    auto withCache = [&] (const char* key, juce::var v)
+    {
         auto t = good.createCopy();
         t.getChildWithName ("RestorableContiniousAudioSampleCache").setProperty (key, v, nullptr);
         return t;
     };
-    auto withData = [&] (juce::var v) {
+    auto withData = [&] (juce::var v)
+    {
         auto t = good.createCopy();
         t.setProperty ("DATA", v, nullptr);
         return t;
     };
     const std::pair<juce::ValueTree, int> cases[] = {
-        {stored44, 2},                                // another sample rate
-        {withCache ("NUMCHANNELS", 6), 2},            // another channel count
-        {withCache ("CACHESIZE", 1 << 30), 2},        // a ring that would be gigabytes
+        {stored44, 2},                         // another sample rate
+        {withCache ("NUMCHANNELS", 6), 2},     // another channel count
+        {withCache ("CACHESIZE", 1 << 30), 2}, // a ring that would be gigabytes
         {withCache ("CHANNELDATA0", "99999999999.AAAA"), 2},
-        {withData ("4000000000.AAAA"), 2},            // announces 4 GB
-        {withData ("12.AAAAAAAAAAAAAAAA"), 2},        // not a meter state
-        {withData (juce::var()), 1},                  // nothing stored
+        {withData ("4000000000.AAAA"), 2},     // announces 4 GB
+        {withData ("12.AAAAAAAAAAAAAAAA"), 2}, // not a meter state
+        {withData (juce::var()), 1},           // nothing stored
     };
 
     TruePeakMeasuringWithHistoryUnit unit;
@@ -298,46 +307,56 @@ TEST (TruePeakMeasuringWithHistoryUnit, QueriesResetsAndReconfigurationsWhileMea
     ASSERT_TRUE (unit.configure (setup, {}));
     std::atomic<bool> done{false};
 
-    std::thread worker ([&] {
-        Feeder feeder{makeProgramme (48000.0, 2, 3.0)};
-        int round = 0;
-        while (!done.load())
+    std::thread worker (
+        [&]
         {
-            feeder.feed (unit, 0.05);
-            if (++round % 40 == 0)
-                feeder.position = 0; // the transport jumps back
-        }
-    });
-    std::thread reader ([&] {
-        while (!done.load())
+            Feeder feeder{makeProgramme (48000.0, 2, 3.0)};
+            int round = 0;
+            while (!done.load())
+            {
+                feeder.feed (unit, 0.05);
+                if (++round % 40 == 0)
+                    feeder.position = 0; // the transport jumps back
+            }
+        });
+    std::thread reader (
+        [&]
         {
-            auto result = unit.getTruePeakOversInRange (seconds (0, 3), lowest);
-            double sum = 0.0;
-            if (result.isValid())
-                for (const auto& e : result)
-                    sum += e.peak;
-            result.access.release();
-            unit.getRecordedTimeRanges();
-            unit.getMaxTruePeaks().get();
-            unit.getLatestTruePeaks().get();
-            unit.getLatencyInSamples (1000);
-            ASSERT_TRUE (std::isfinite (sum));
-        }
-    });
+            while (!done.load())
+            {
+                auto result = unit.getTruePeakOversInRange (seconds (0, 3), lowest);
+                double sum = 0.0;
+                if (result.isValid())
+                    for (const auto& e : result)
+                        sum += e.peak;
+                result.access.release();
+                unit.getRecordedTimeRanges();
+                unit.getMaxTruePeaks().get();
+                unit.getLatestTruePeaks().get();
+                unit.getLatencyInSamples (1000);
+                ASSERT_TRUE (std::isfinite (sum));
+            }
+        });
     for (int i = 0; i < 300; ++i)
     {
         switch (i % 4)
         {
-            case 0: unit.resetSafely(); break;
-            case 1: unit.configure (setup, {}); break;
-            case 2:
-            {
-                juce::ValueTree tree ("Unit");
-                if (unit.store (tree) == 0)
-                    unit.restore (tree, juce::sendNotification);
-                break;
-            }
-            default: std::this_thread::sleep_for (std::chrono::milliseconds (1)); break;
+        case 0:
+            unit.resetSafely();
+            break;
+        case 1:
+            unit.configure (setup, {});
+            break;
+        case 2:
+        {
+            juce::ValueTree tree ("Unit");
+            if (unit.store (tree) == 0)
+                unit.restore (tree, juce::sendNotification);
+            break;
+        }
+        default:
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            break;
         }
     }
     done = true;
