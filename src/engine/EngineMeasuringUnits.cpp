@@ -35,12 +35,14 @@ void EngineMeasuringUnits::configure (double sampleRate, int maximumBlockSize,
     const ProcessingSetup setup (sampleRate, maximumBlockSize, channels);
     integratedMomentary.configure (setup, settingsOf (profile, UnitKeys::intergatedMomentary()));
     rangeShortTerm.configure (setup, settingsOf (profile, UnitKeys::rangeShortterm()));
+    dialog.configure (setup, settingsOf (profile, UnitKeys::dialog()));
     truePeak.configure (setup, settingsOf (profile, UnitKeys::truepeak()));
     liveTruePeak.configure (setup, settingsOf (profile, UnitKeys::truepeak()));
 }
 
 void EngineMeasuringUnits::reset (const Processing::Profile& profile)
 {
+    // The dialogue unit is not reset: configuring it again below gives it a fresh meter.
     integratedMomentary.resetSafely();
     rangeShortTerm.resetSafely();
     truePeak.resetSafely();
@@ -54,6 +56,7 @@ void EngineMeasuringUnits::reset (const Processing::Profile& profile)
     };
     reconfigure (integratedMomentary, UnitKeys::intergatedMomentary());
     reconfigure (rangeShortTerm, UnitKeys::rangeShortterm());
+    reconfigure (dialog, UnitKeys::dialog());
     reconfigure (truePeak, UnitKeys::truepeak());
     reconfigure (liveTruePeak, UnitKeys::truepeak());
 }
@@ -75,6 +78,9 @@ void EngineMeasuringUnits::process (juce::AudioBuffer<float>& block, int numSamp
     if (time.has_value())
         rangeShortTerm.setTimeOfNextInput (*time);
     rangeShortTerm.runProcess (b);
+    if (time.has_value())
+        dialog.setTimeOfNextInput (*time);
+    dialog.runProcess (b);
     if (time.has_value())
         truePeak.setTimeOfNextInput (*time);
     truePeak.runProcess (b);
@@ -99,10 +105,26 @@ MeasuringUnits::LoudnessReadings EngineMeasuringUnits::read (const LoudnessMeasu
     return r;
 }
 
+MeasuringUnits::DialogReadings EngineMeasuringUnits::readDialog()
+{
+    DialogReadings r;
+    r.loudness = dialog.getDialogLoudness().get();
+    // The speech share reads the unit's loudness floor while there is none; the published ratio
+    // shows -1 then.
+    const auto& share = dialog.getSpeechContent();
+    const float ratio = share.get();
+    r.ratio = ratio > share.getFallback() ? ratio : -1.0f;
+    const auto range = dialog.getLoudnessRange().get();
+    r.rangeFirst = toStd (range.getStart());
+    r.rangeSecond = toStd (range.getEnd());
+    r.rangeWidth = dialog.getLoudnessRangeWidth().get();
+    return r;
+}
+
 MeasuringUnits::ResultTimes EngineMeasuringUnits::getResultTimes (const Time& position)
 {
     return {integratedMomentary.getEndOfBlockContaining (position),
-            rangeShortTerm.getEndOfBlockContaining (position), position};
+            rangeShortTerm.getEndOfBlockContaining (position), dialog.getLatencyAt (position.samples)};
 }
 
 float EngineMeasuringUnits::getLatestTruePeak (int channel, bool live)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DialogLoudnessMeasuringUnit.h"
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
 #include "engine/MeasuringUnits.h"
 #include "engine/TruePeakMeasuringUnit.h"
@@ -9,8 +10,9 @@ namespace Audio
 {
 
 // The engine's own measuring units: two loudness units with history ("intergatedMomentary" and
-// "rangeShortterm"), the true-peak unit with history and the live true-peak unit that runs while
-// no measurement exists ("truepeak" both), each configured from the active profile.
+// "rangeShortterm"), the dialogue unit ("dialog"), the true-peak unit with history and the live
+// true-peak unit that runs while no measurement exists ("truepeak" both), each configured from
+// the active profile.
 class EngineMeasuringUnits : public MeasuringUnits
 {
 public:
@@ -24,7 +26,7 @@ public:
 
     LoudnessReadings readIntegratedMomentary() override { return read (integratedMomentary); }
     LoudnessReadings readRangeShortTerm() override { return read (rangeShortTerm); }
-    DialogReadings readDialog() override { return {}; }
+    DialogReadings readDialog() override;
     std::optional<TimeRange> getRecordedTimeRange() override
     {
         return integratedMomentary.getRecordedTimeRange();
@@ -48,6 +50,7 @@ private:
 
     LoudnessMeasuringWithHistoryUnit integratedMomentary;
     LoudnessMeasuringWithHistoryUnit rangeShortTerm;
+    DialogLoudnessMeasuringUnit dialog;
     TruePeakMeasuringWithHistoryUnit truePeak;
     TruePeakMeasuringUnit liveTruePeak;
 };

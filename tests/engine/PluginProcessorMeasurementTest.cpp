@@ -106,6 +106,9 @@ TEST (PluginProcessorMeasurement, SteadyTonesGiveMomentaryShortTermAndIntegrated
         EXPECT_NEAR (v.shortTermLoudness.get(), c.expected, 0.1f) << c.what;
         EXPECT_NEAR (v.integratedLoudness.get(), c.expected, 0.1f) << c.what;
         EXPECT_NEAR (v.momentaryLoudnessPpm.get(), c.expected, 0.2f) << c.what;
+        // A steady tone is no speech: the dialogue unit measured a share, and it is small.
+        EXPECT_GE (v.dialogRatio.get(), 0.0f) << c.what;
+        EXPECT_LT (v.dialogRatio.get(), 50.0f) << c.what;
     }
 }
 
