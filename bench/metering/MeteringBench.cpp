@@ -1,13 +1,18 @@
 // The metering the engine runs per host block, on ten minutes of 48 kHz stereo programme-like
 // material in blocks of 512 samples, beside libebur128 with integrated loudness, loudness range and
-// true peak on the same material. "xRealTime" is how many seconds of audio one second of processing
-// time measures. The summary after the table compares the two.
+// true peak on the same material: the loudness meters with history and the true-peak meter with
+// history, and the full chain with the dialogue meter and the plain true-peak meter, also without the
+// dialogue meter. "xRealTime" is how many seconds of audio one second of processing time measures.
+// The summary after the table compares them with libebur128.
 #include "BenchSignals.h"
 #include "framework/MultiChannel.h"
 #include "framework/NoInputOrOutput.h"
 #include "framework/SurroundChannelLayout.h"
 #include "framework/VectorLib.h"
+#include "metering/DialogueDetector.h"
 #include "metering/LoudnessMeterWithHistory.h"
+#include "metering/SpeechGatedLoudnessMeterWithHistory.h"
+#include "metering/TruePeakMeter.h"
 #include "metering/TruePeakMeterWithHistory.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +21,7 @@
 #include <ebur128.h>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +32,8 @@
 
 using namespace vantor;
 using vantor::Metering::LoudnessMeterWithHistory;
+using vantor::Metering::SpeechGatedLoudnessMeterWithHistory;
+using vantor::Metering::TruePeakMeter;
 using vantor::Metering::TruePeakMeterWithHistory;
 
 namespace
@@ -104,6 +112,45 @@ std::unique_ptr<TruePeakMeterWithHistory> makeTruePeakMeterWithHistory()
     return meter;
 }
 
+// The dialogue unit's meter, with its silent lead-in already run so that the programme's first block
+// is the first one measured.
+std::unique_ptr<SpeechGatedLoudnessMeterWithHistory> makeDialogueMeter()
+{
+    using M = SpeechGatedLoudnessMeterWithHistory;
+    auto meter = std::make_unique<M>();
+    ParameterMap parameters;
+    parameters.set (M::sampleRate(), float (sampleRate));
+    parameters.set (M::maxInputBlockSize(), unsigned (hostBlock));
+    parameters.set (M::absoluteGatingThresholdInLUFS(), -70.0f);
+    parameters.set (M::resultResolutionInDecimalPlaces(), 1u);
+    parameters.set (M::channelLayout(), cref (layout()));
+    parameters.set (M::speechChannelMask(), std::vector<bool>{true, true});
+    parameters.set (M::classifierFactory(), &vantor::Metering::createDialogueDetector);
+    meter->prepare (parameters, true);
+
+    MultiChannel<Vector<float>> silence (layout(), NumElementsSpecification (hostBlock));
+    for (std::int64_t time = meter->compensateLatency (0); time < 0;)
+    {
+        const int n = int (std::min<std::int64_t> (hostBlock, -time));
+        meter->setParameter (M::startTimeOfNextInputInSamples().getName(), any (time));
+        meter->processChecked (silence.getSection (0, n), NoInputOrOutput);
+        time += n;
+    }
+    meter->setParameter (M::startTimeOfNextInputInSamples().getName(), any (std::int64_t (0)));
+    return meter;
+}
+
+std::unique_ptr<TruePeakMeter> makePlainTruePeakMeter()
+{
+    auto meter = std::make_unique<TruePeakMeter>();
+    ParameterMap parameters;
+    parameters.set (TruePeakMeter::sampleRate(), float (sampleRate));
+    parameters.set (TruePeakMeter::maxInputBlockSize(), unsigned (hostBlock));
+    parameters.set (TruePeakMeter::channelLayout(), ReferenceWrapper<const MultiChannelLayout> (layout()));
+    meter->prepare (parameters, true);
+    return meter;
+}
+
 // One block through a loudness meter, with the results its unit reads after every block.
 void runLoudness (LoudnessMeterWithHistory& meter, const MultiChannel<Vector<float>>& block)
 {
@@ -125,6 +172,22 @@ void runTruePeakWithHistory (TruePeakMeterWithHistory& meter, const MultiChannel
     benchmark::DoNotOptimize (meter.getAuxOutputOr (M::maxTruePeakInDBTP(), M::TruePeaks()));
     benchmark::DoNotOptimize (
         meter.getAuxOutputOr (M::timeStampRangeOfContinuousModifiedTruePeakOversInS(), M::TimeRange()));
+}
+
+void runDialogue (SpeechGatedLoudnessMeterWithHistory& meter, const MultiChannel<Vector<float>>& block)
+{
+    using M = SpeechGatedLoudnessMeterWithHistory;
+    meter.processChecked (block, NoInputOrOutput);
+    benchmark::DoNotOptimize (meter.getAuxOutputOr (M::integratedLoudnessInLUFS(), -120.0f));
+    benchmark::DoNotOptimize (meter.getAuxOutputOr (M::speechContentInPercent(), -120.0f));
+    benchmark::DoNotOptimize (meter.getAuxOutputOr (M::loudnessRangeInLUFS(), Range<float>()));
+}
+
+void runPlainTruePeak (TruePeakMeter& meter, const MultiChannel<Vector<float>>& block,
+                       MultiChannel<float>& peaks)
+{
+    meter.processChecked (block, peaks);
+    benchmark::DoNotOptimize (peaks[0]);
 }
 
 void loudnessAndTruePeakWithHistory (benchmark::State& state)
@@ -155,6 +218,52 @@ void loudnessAndTruePeakWithHistory (benchmark::State& state)
     }
     setRealTimeCounter (state);
     state.counters["vectorLibLevel"] = double (VectorLib::getLevel());
+}
+
+// Everything the engine runs per block while it measures, with or without the dialogue meter.
+void runFullChain (benchmark::State& state, bool withDialogue)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto momentary = makeLoudnessMeter (4, -10.0f);
+        auto shortTerm = makeLoudnessMeter (30, -20.0f);
+        auto dialogue = withDialogue ? makeDialogueMeter() : nullptr;
+        auto truePeak = makeTruePeakMeterWithHistory();
+        auto plainTruePeak = makePlainTruePeakMeter();
+        MultiChannel<float> peaks (layout());
+        state.ResumeTiming();
+
+        forEachHostBlock (
+            [&] (const MultiChannel<Vector<float>>& block, std::int64_t)
+            {
+                runLoudness (*momentary, block);
+                runLoudness (*shortTerm, block);
+                if (dialogue != nullptr)
+                    runDialogue (*dialogue, block);
+                runTruePeakWithHistory (*truePeak, block);
+                runPlainTruePeak (*plainTruePeak, block, peaks);
+            });
+
+        state.PauseTiming();
+        momentary.reset();
+        shortTerm.reset();
+        dialogue.reset();
+        truePeak.reset();
+        plainTruePeak.reset();
+        state.ResumeTiming();
+    }
+    setRealTimeCounter (state);
+}
+
+void fullChain (benchmark::State& state)
+{
+    runFullChain (state, true);
+}
+
+void fullChainWithoutDialogue (benchmark::State& state)
+{
+    runFullChain (state, false);
 }
 
 #ifdef KESTRA_HAVE_EBUR128
@@ -222,6 +331,16 @@ BENCHMARK (loudnessAndTruePeakWithHistory)
     ->Iterations (1)
     ->Repetitions (5)
     ->ReportAggregatesOnly (true);
+BENCHMARK (fullChain)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (fullChainWithoutDialogue)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
 #ifdef KESTRA_HAVE_EBUR128
 BENCHMARK (libebur128IntegratedRangeTruePeak)
     ->Unit (benchmark::kMillisecond)
@@ -245,11 +364,21 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     const double meters = reporter.get ("loudnessAndTruePeakWithHistory");
+    const double full = reporter.get ("fullChain");
+    const double withoutDialogue = reporter.get ("fullChainWithoutDialogue");
     const double reference = reporter.get ("libebur128IntegratedRangeTruePeak");
+    auto ratio = [reference] (double value) { return reference > 0.0 ? value / reference : 0.0; };
     std::printf ("\nmomentary/integrated, short-term/range and true peak with history: %.1f x real time\n",
                  meters);
+    std::printf (
+        "full chain (momentary/integrated, short-term/range, dialogue, true peak with history, plain true "
+        "peak): %.1f x real time\n",
+        full);
+    std::printf ("full chain without dialogue: %.1f x real time\n", withoutDialogue);
     std::printf ("libebur128 with integrated loudness, loudness range and true peak: %.1f x real time\n",
                  reference);
-    std::printf ("throughput ratio vs libebur128: %.2f\n", reference > 0.0 ? meters / reference : 0.0);
+    std::printf ("throughput ratio vs libebur128: %.2f\n", ratio (meters));
+    std::printf ("full chain ratio vs libebur128: %.2f\n", ratio (full));
+    std::printf ("without dialogue ratio vs libebur128: %.2f\n", ratio (withoutDialogue));
     return 0;
 }
