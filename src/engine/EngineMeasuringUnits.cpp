@@ -1,6 +1,7 @@
 #include "engine/EngineMeasuringUnits.h"
 
 #include "engine/StateKeys.h"
+#include "profiles/LoudnessLogDataProvider.h"
 #include "profiles/Profile.h"
 #include "profiles/TruePeakLogDataProvider.h"
 
@@ -141,6 +142,7 @@ float EngineMeasuringUnits::getMaximumTruePeak (int channel, bool live)
 
 void EngineMeasuringUnits::addLogDataProviders (ConstantLogger& logger)
 {
+    LoudnessLogDataProvider::addEngineProviders (logger, &integratedMomentary, &rangeShortTerm, &dialog);
     TruePeakLogDataProvider::addEngineProvider (logger, &truePeak);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
 #include "profiles/ConstantLogger.h"
+#include "profiles/ProfileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST (PluginProcessorMeasurement, TheHostTransportStartsAndStopsTheMeasurement)
     EXPECT_NEAR (measured.getLength().inSeconds(), 10.0, 0.5);
 }
 
-TEST (PluginProcessorMeasurement, TheLoggerHasTheTruePeakColumns)
+TEST (PluginProcessorMeasurement, TheLoggerHasTheEngineColumns)
 {
     MeasuringHost host (C::create5point1());
     const auto ids = host.processor.getConstantLogger().getProviderIdentifiers();
@@ -225,7 +226,40 @@ TEST (PluginProcessorMeasurement, TheLoggerHasTheTruePeakColumns)
         return std::any_of (ids.begin(), ids.end(),
                             [&] (const auto& id) { return id.getShortestName() == name; });
     };
-    EXPECT_TRUE (has ("max. TP"));
+    for (const auto* name : {"max. M", "max. S", "IL", "LRA", "Dia IL", "Dia %", "Dia LRA", "max. TP"})
+        EXPECT_TRUE (has (name)) << name;
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE (has ("max. TP [" + juce::String (i) + "]")) << i;
+    EXPECT_EQ (ids.size(), 8u + 6u);
+}
+
+TEST (PluginProcessorMeasurement, TheConstantLogGetsTheMeasuredSeconds)
+{
+    const auto folder = juce::File (KESTRA_TEST_TMP).getChildFile ("processor-log");
+    folder.deleteRecursively();
+    MeasuringHost host;
+    auto& logger = host.processor.getConstantLogger();
+    logger.setFile (folder.getChildFile ("ConstLog.log"));
+    // The profile handler names the active profile for the log at the profile manager's first poll.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    // The logger's timer: a tick at the first block starts the log there, a later one writes
+    // every whole second measured since.
+    host.feed (tone (-23.0, 0.01));
+    logger.tick();
+    ASSERT_TRUE (logger.waitUntilIdle (5000));
+    host.feed (tone (-23.0, 3.5));
+    logger.tick();
+    ASSERT_TRUE (logger.waitUntilIdle (5000));
+
+    const auto text = folder.getChildFile ("ConstLog.log").loadFileAsString();
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 4) << text;
+    EXPECT_TRUE (lines[0].startsWith ("date: "));
+    EXPECT_EQ (lines[1],
+               "profile: " + host.processor.getProfileManager().getActiveProfileIdentifier().toString());
+    EXPECT_TRUE (lines[2].contains ("max. M")) << lines[2];
+    EXPECT_TRUE (lines[2].contains ("IL")) << lines[2];
+    EXPECT_TRUE (lines[3].startsWith ("00:00:00:000;0;")) << lines[3];
 }
