@@ -334,17 +334,7 @@ int DialogLoudnessMeasuringUnit::store (juce::ValueTree tree)
     auto* meter = getCurrentInstance();
     if (!hasProcessed || meter == nullptr)
         return 1;
-    try
-    {
-        return MeasuringUnitState::store (
-            tree, meter->getStateSize(),
-            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); }, sampleCache);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-        return 1;
-    }
+    return MeasuringUnitState::storeMeter (tree, *meter, sampleCache, nullptr);
 }
 
 int DialogLoudnessMeasuringUnit::restore (const juce::ValueTree& tree, juce::NotificationType)

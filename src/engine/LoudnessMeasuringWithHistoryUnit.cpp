@@ -372,13 +372,9 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
         if (modified.has_value())
         {
             refreshResults();
-            const auto& range = modified.value();
-            const double first = range.hasStart() ? range.getStart().value() : 2.2250738585072014e-308;
-            const double last = range.hasEnd() ? range.getEnd().value() : 1.7976931348623157e308;
-            const auto rate = static_cast<double> (sampleRate);
             // A range ends where its last loudness block ends.
-            recordedRanges.add (TimeRange (Time (roundToSamples (first * rate) + blockLength.samples, rate),
-                                           Time (roundToSamples (last * rate) + blockLength.samples, rate)));
+            recordedRanges.add (RecordedTimeRanges::rangeOfChangedBlocks (
+                modified.value(), static_cast<double> (sampleRate), blockLength.samples));
         }
     }
     catch (const std::exception& e)
@@ -547,18 +543,8 @@ LoudnessMeasuringWithHistoryUnit::createInstanceDisposal()
 void LoudnessMeasuringWithHistoryUnit::rebuildRecordedRanges (const Meter& meter)
 {
     const auto& h = meter.getLoudnessHistory();
-    const double rate = sampleRate;
-    const auto gap = blockLength.samples;
-    std::vector<TimeRange> ranges;
-    for (const auto& entry : h.loudness)
-    {
-        const Time t (roundToSamples (h.converter.toTimeInSamples (entry.timeIndex)) + gap, rate);
-        if (!ranges.empty() && t.samples <= ranges.back().getEnd().samples + gap)
-            ranges.back() = TimeRange (ranges.back().getStart(), t);
-        else
-            ranges.emplace_back (t, t);
-    }
-    recordedRanges.setRanges (std::move (ranges), 0);
+    recordedRanges.setRanges (
+        RecordedTimeRanges::rangesOfHistory (h.loudness, h.converter, sampleRate, blockLength.samples), 0);
 }
 
 int LoudnessMeasuringWithHistoryUnit::store (juce::ValueTree tree)
@@ -567,17 +553,7 @@ int LoudnessMeasuringWithHistoryUnit::store (juce::ValueTree tree)
     auto* meter = getCurrentInstance();
     if (!hasProcessed || meter == nullptr)
         return 1;
-    try
-    {
-        return MeasuringUnitState::store (
-            tree, meter->getStateSize(),
-            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w, nullptr); }, sampleCache);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-        return 1;
-    }
+    return MeasuringUnitState::storeMeter (tree, *meter, sampleCache, nullptr);
 }
 
 int LoudnessMeasuringWithHistoryUnit::restore (const juce::ValueTree& tree, juce::NotificationType)

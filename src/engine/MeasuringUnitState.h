@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <exception>
 #include <functional>
 
 // What the measuring units with a history have in common when they store themselves into a tree
@@ -25,6 +26,26 @@ constexpr std::size_t maxStateBytes = std::size_t (512) << 20;
 int store (juce::ValueTree tree, std::uint64_t stateSize,
            const std::function<bool (vantor::BinaryData::Writer&)>& writeState,
            ContiniousAudioSampleCache& cache);
+
+// store() for a unit's meter: its snapshot (written with writeState (writer, extra...)) and the
+// cache. A meter that throws while sizing or writing its snapshot is logged and stores nothing (1).
+template <typename MeterType, typename... Extra>
+int storeMeter (juce::ValueTree tree, const MeterType& meter, ContiniousAudioSampleCache& cache,
+                Extra... extra)
+{
+    try
+    {
+        return store (
+            tree, meter.getStateSize(),
+            [&meter, extra...] (vantor::BinaryData::Writer& w) { return meter.writeState (w, extra...); },
+            cache);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog (e.what());
+        return 1;
+    }
+}
 
 // The stored snapshot bytes: 1 when there are none, 2 when the text is not a well-formed
 // encoding, else 0.

@@ -3,6 +3,7 @@
 #include "engine/MeasuringUnitState.h"
 #include "engine/MeterHistorySearch.h"
 #include "engine/MeterInstanceDisposal.h"
+#include "engine/TruePeakMeasuringUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@ namespace Audio
 namespace
 {
 constexpr float lowestThreshold = -3.4028235e38f;
-
-float toAmplitude (float truePeakInDBTP) noexcept
-{
-    return truePeakInDBTP > -100.0f ? std::pow (10.0f, truePeakInDBTP * 0.05f) : 0.0f;
-}
 } // namespace
 
 TruePeakMeasuringWithHistoryUnit::TruePeakMeasuringWithHistoryUnit()
@@ -50,7 +46,8 @@ TruePeakMeasuringWithHistoryUnit::readPeaks (const vantor::Parameter<Meter::True
     {
         for (const auto& record : meter->getAuxOutputOr (output, Meter::TruePeaks()))
             if (record.channelIndex >= 0 && record.channelIndex < numChannels)
-                peaks[static_cast<std::size_t> (record.channelIndex)] = toAmplitude (record.truePeak);
+                peaks[static_cast<std::size_t> (record.channelIndex)] =
+                    TruePeakMeasuringUnit::toAmplitude (record.truePeak);
     }
     catch (const std::exception& e)
     {
@@ -240,15 +237,8 @@ void TruePeakMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
         {
             latestTruePeaks.refresh();
             maxTruePeaks.refresh();
-            const auto& range = modified.value();
-            const double first =
-                range.hasStart() ? static_cast<double> (range.getStart().value()) : 2.2250738585072014e-308;
-            const double last =
-                range.hasEnd() ? static_cast<double> (range.getEnd().value()) : 1.7976931348623157e308;
-            const auto rate = static_cast<double> (sampleRate);
-            recordedRanges.add (
-                TimeRange (Time (roundToSamples (rate * first) + internalBlockLength.samples, rate),
-                           Time (roundToSamples (rate * last) + internalBlockLength.samples, rate)));
+            recordedRanges.add (RecordedTimeRanges::rangeOfChangedBlocks (
+                modified.value(), static_cast<double> (sampleRate), internalBlockLength.samples));
         }
     }
     catch (const std::exception& e)
@@ -421,18 +411,9 @@ TruePeakMeasuringWithHistoryUnit::createInstanceDisposal()
 void TruePeakMeasuringWithHistoryUnit::rebuildRecordedRanges (const Meter& meter)
 {
     const auto& h = meter.getTruePeakHistory();
-    const double rate = sampleRate;
-    const auto gap = internalBlockLength.samples;
-    std::vector<TimeRange> ranges;
-    for (const auto& entry : h.overs)
-    {
-        const Time t (roundToSamples (h.converter.toTimeInSamples (entry.timeIndex)) + gap, rate);
-        if (!ranges.empty() && t.samples <= ranges.back().getEnd().samples + gap)
-            ranges.back() = TimeRange (ranges.back().getStart(), t);
-        else
-            ranges.emplace_back (t, t);
-    }
-    recordedRanges.setRanges (std::move (ranges), juce::Time::currentTimeMillis());
+    recordedRanges.setRanges (
+        RecordedTimeRanges::rangesOfHistory (h.overs, h.converter, sampleRate, internalBlockLength.samples),
+        juce::Time::currentTimeMillis());
 }
 
 int TruePeakMeasuringWithHistoryUnit::store (juce::ValueTree tree)
@@ -441,17 +422,7 @@ int TruePeakMeasuringWithHistoryUnit::store (juce::ValueTree tree)
     auto* meter = getCurrentInstance();
     if (!hasProcessed || meter == nullptr)
         return 1;
-    try
-    {
-        return MeasuringUnitState::store (
-            tree, meter->getStateSize(),
-            [meter] (vantor::BinaryData::Writer& w) { return meter->writeState (w); }, sampleCache);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-        return 1;
-    }
+    return MeasuringUnitState::storeMeter (tree, *meter, sampleCache);
 }
 
 int TruePeakMeasuringWithHistoryUnit::restore (const juce::ValueTree& tree, juce::NotificationType)

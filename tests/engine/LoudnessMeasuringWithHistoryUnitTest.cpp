@@ -1,6 +1,7 @@
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
 
 #include "ProgrammeSignal.h"
+#include "UnitFeeder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +29,7 @@ const auto momentary = properties (0.1, 0.4, -70, -10);
 const auto shortTerm = properties (0.1, 3.0, -70, -20);
 const ProcessingSetup stereo48k (48000.0f, 480, {0, 0});
 
-// Feeds a unit block by block, telling it each block's time first, as the worker does.
-struct Feeder
-{
-    juce::AudioBuffer<float> audio;
-    int blockSize = 480;
-    juce::int64 position = 0;
-    double rate = 48000.0;
-
-    void feed (Unit& unit, double seconds)
-    {
-        const auto end = position + static_cast<juce::int64> (seconds * rate);
-        juce::AudioBuffer<float> block (audio.getNumChannels(), blockSize);
-        while (position < end)
-        {
-            const int n = static_cast<int> (juce::jmin<juce::int64> (blockSize, end - position));
-            const int from = static_cast<int> (position % audio.getNumSamples());
-            for (int c = 0; c < audio.getNumChannels(); ++c)
-                block.copyFrom (c, 0, audio, c, from, n);
-            unit.setTimeOfNextInput (Time (position, rate));
-            unit.runProcess ({&block, 0, n});
-            position += n;
-        }
-    }
-};
+using Feeder = UnitFeeder;
 
 std::vector<TimedValue> items (Unit& unit, const TimeRange& range)
 {

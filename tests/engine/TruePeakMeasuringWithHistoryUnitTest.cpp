@@ -1,6 +1,7 @@
 #include "engine/TruePeakMeasuringWithHistoryUnit.h"
 
 #include "ProgrammeSignal.h"
+#include "UnitFeeder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,7 @@ namespace
 
 constexpr float lowest = -3.4028235e38f;
 
-// Feeds a unit block by block, telling it each block's time first, as the worker does.
-struct Feeder
-{
-    juce::AudioBuffer<float> audio;
-    int blockSize = 480;
-    juce::int64 position = 0;
-    double rate = 48000.0;
-
-    void feed (TruePeakMeasuringWithHistoryUnit& unit, double seconds)
-    {
-        const auto end = position + static_cast<juce::int64> (seconds * rate);
-        juce::AudioBuffer<float> block (audio.getNumChannels(), blockSize);
-        while (position < end)
-        {
-            const int n = static_cast<int> (juce::jmin<juce::int64> (blockSize, end - position));
-            for (int c = 0; c < audio.getNumChannels(); ++c)
-                block.copyFrom (c, 0, audio, c, static_cast<int> (position % audio.getNumSamples()), n);
-            unit.setTimeOfNextInput (Time (position, rate));
-            unit.runProcess ({&block, 0, n});
-            position += n;
-        }
-    }
-};
+using Feeder = UnitFeeder;
 
 // One channel: a second at 0.1 (-20 dBTP), then a second at 0.5 (-6 dBTP).
 juce::AudioBuffer<float> twoLevels()
