@@ -2,6 +2,7 @@
 
 #include "framework/AlgorithmExceptions.h"
 #include "framework/Validator.h"
+#include "metering/BlockGrid.h"
 
 #include <algorithm>
 #include <limits>
@@ -151,15 +152,7 @@ LoudnessMeterWithHistory::timeStampRangeOfContinuousModifiedInstantaneousLoudnes
 bool LoudnessMeterWithHistory::History::tryToBlockIndex (std::int64_t timeInSamples,
                                                          std::int32_t& blockIndex) const noexcept
 {
-    try
-    {
-        blockIndex = converter.toBlockIndex (static_cast<double> (timeInSamples));
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return BlockGrid::tryToBlockIndex (converter, timeInSamples, blockIndex);
 }
 
 LoudnessMeterWithHistory::LoudnessMeterWithHistory (std::string instanceName)
@@ -367,20 +360,13 @@ CheckResultAndFlag LoudnessMeterWithHistory::moveStartOfNextInput (std::int64_t 
 
     // Everything is converted before anything changes, so a time off the grid's range leaves the meter
     // as it was. The grid is anchored by the first time given after a prepare or reset.
-    const double time = static_cast<double> (startTime);
-    BlockIndexConverter grid = converter;
-    if (awaitingFirstInput)
-        grid.setup (converter.getSampleRate(), converter.getHopSize(), time);
-    double remainder = 0.0;
-    const std::int32_t index = grid.toBlockIndex (time, remainder);
-    if (remainder > 0.0 && index == maxIndex)
-        throw std::invalid_argument ("timeInSamples causes block index overflow");
+    const auto placed = BlockGrid::place (converter, static_cast<double> (startTime), awaitingFirstInput);
 
     expectedStart = startTime;
-    converter = grid;
-    const std::int32_t nextHop = remainder > 0.0 ? index + 1 : index;
-    pendingSkip = remainder > 0.0 ? std::max (0, hopLength - static_cast<std::int32_t> (remainder)) : 0;
-    meter.setParameter (Child::timeIndexOfNextInput().getName(), any (int (nextHop)));
+    converter = placed.grid;
+    pendingSkip =
+        placed.remainder > 0.0 ? std::max (0, hopLength - static_cast<std::int32_t> (placed.remainder)) : 0;
+    meter.setParameter (Child::timeIndexOfNextInput().getName(), any (int (placed.nextBlockIndex)));
     inputRing.setLatency (0);
     return CheckResultAndFlag (CheckResult (true), true);
 }
@@ -453,13 +439,7 @@ CheckResultAndFlag LoudnessMeterWithHistory::checkGatedResult (int slot,
 LoudnessMeterWithHistory::TimeRange
 LoudnessMeterWithHistory::toTimeRange (const optional<Range<int>>& indexRange) const
 {
-    if (!indexRange.has_value())
-        return {};
-    const std::int32_t first = indexRange->getStart().value_or (std::numeric_limits<std::int32_t>::min());
-    const std::int32_t last = indexRange->getEnd().value_or (maxIndex);
-    const double start = converter.toTimeInSeconds (first);
-    const double end = std::max (start, converter.toTimeInSeconds (last));
-    return TimeRange (Range<double> (start, end));
+    return BlockGrid::toTimeRange (converter, indexRange);
 }
 
 any LoudnessMeterWithHistory::getAuxOutputValue (const std::string& name)

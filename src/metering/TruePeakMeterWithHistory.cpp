@@ -1,6 +1,7 @@
 #include "metering/TruePeakMeterWithHistory.h"
 
 #include "framework/AlgorithmExceptions.h"
+#include "metering/BlockGrid.h"
 #include "metering/SingleChannelTruePeakMeter.h"
 
 #include <algorithm>
@@ -105,15 +106,7 @@ TruePeakMeterWithHistory::timeStampRangeOfContinuousModifiedTruePeakOversInS()
 bool TruePeakMeterWithHistory::History::tryToBlockIndex (std::int64_t timeInSamples,
                                                          std::int32_t& blockIndex) const noexcept
 {
-    try
-    {
-        blockIndex = converter.toBlockIndex (static_cast<double> (timeInSamples));
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return BlockGrid::tryToBlockIndex (converter, timeInSamples, blockIndex);
 }
 
 // Life cycle ----------------------------------------------------------------------------------------
@@ -280,21 +273,15 @@ CheckResultAndFlag TruePeakMeterWithHistory::moveStartOfNextInput (std::int64_t 
 
     // The grid is anchored by the first time given after a prepare or reset. Everything is
     // converted before anything changes, so a time off the grid's range leaves the meter as it was.
-    const double delayedStart = static_cast<double> (startTime) + latency;
-    BlockIndexConverter grid = converter;
-    if (awaitingFirstInput)
-        grid.setup (converter.getSampleRate(), converter.getHopSize(), delayedStart);
-    double remainder = 0.0;
-    const std::int32_t index = grid.toBlockIndex (delayedStart, remainder);
-    if (remainder > 0.0 && index == maxIndex)
-        throw std::invalid_argument ("timeInSamples causes block index overflow");
+    const auto placed =
+        BlockGrid::place (converter, static_cast<double> (startTime) + latency, awaitingFirstInput);
 
     expectedStart = startTime;
     firstWarmUpCount = latency;
     secondWarmUpCount = latency;
-    converter = grid;
-    nextBlockIndex = remainder > 0.0 ? index + 1 : index;
-    pendingSkip = remainder > 0.0 ? blockSize - static_cast<std::int32_t> (remainder) : 0;
+    converter = placed.grid;
+    nextBlockIndex = placed.nextBlockIndex;
+    pendingSkip = placed.remainder > 0.0 ? blockSize - static_cast<std::int32_t> (placed.remainder) : 0;
     inputRing.setLatency (0);
     truePeakMeter.reset();
     latestBlockPeaks.reset();
@@ -431,13 +418,7 @@ any TruePeakMeterWithHistory::getAuxOutputValue (const std::string& name)
 TruePeakMeterWithHistory::TimeRange
 TruePeakMeterWithHistory::toTimeRange (const optional<Range<int>>& indexRange) const
 {
-    if (!indexRange.has_value())
-        return TimeRange();
-    const std::int32_t first = indexRange->getStart().value_or (std::numeric_limits<std::int32_t>::min());
-    const std::int32_t last = indexRange->getEnd().value_or (maxIndex);
-    const double start = converter.toTimeInSeconds (first);
-    const double end = std::max (start, converter.toTimeInSeconds (last));
-    return TimeRange (Range<double> (start, end));
+    return BlockGrid::toTimeRange (converter, indexRange);
 }
 
 } // namespace vantor::Metering
