@@ -1,6 +1,8 @@
 #include "framework/AlgorithmBase.h"
 #include "framework/AlgorithmExceptions.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,19 +92,6 @@ ParameterMap withRate (float rate)
     ParameterMap map;
     map.set (Recorder::sampleRate(), rate);
     return map;
-}
-
-std::string errorText (const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "no exception";
 }
 } // namespace
 

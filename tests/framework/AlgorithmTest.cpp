@@ -4,6 +4,8 @@
 #include "framework/NoInputOrOutput.h"
 #include "framework/Vector.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,19 +103,6 @@ ParameterMap blockSizeMap (int size)
     ParameterMap map;
     map.set (PeakMeter::maxBlockSize(), size);
     return map;
-}
-
-std::string errorText (const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
 }
 
 struct Fixture

@@ -2,6 +2,8 @@
 #include "framework/AlgorithmExceptions.h"
 #include "framework/SurroundChannelLayout.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,19 +119,6 @@ MultiChannel<Vector<float>> blockFor (const MultiChannelLayout& layout, int numS
     for (int c = 0; c < block.getNumChannels(); ++c)
         block[c].fill (static_cast<float> (c + 1));
     return block;
-}
-
-std::string errorText (const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
 }
 
 const std::string wrapperName = "[MultiMonoAlgorithmWrapper<Vector<float>,float>] ";

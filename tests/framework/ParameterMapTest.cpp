@@ -2,6 +2,8 @@
 #include "framework/AlgorithmBase.h"
 #include "framework/AlgorithmExceptions.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,19 +52,6 @@ const Parameter<std::int64_t>& startTime()
 {
     static const Parameter<std::int64_t> declaration ("startTimeOfNextInputInSamples");
     return declaration;
-}
-
-std::string errorText (const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "no exception";
 }
 } // namespace
 
