@@ -347,7 +347,9 @@ TEST (TruePeakMeterWithHistory, InternalBlocksShorterThanTheWarmUpAreRefused)
             meter.canPrepare (meterParameters (stereo(), c.sampleRate, 64, c.internalBlock, 0.0f));
         EXPECT_EQ (result.success(), c.accepted) << c.sampleRate << " " << c.internalBlock;
         if (!c.accepted)
+        {
             EXPECT_NE (result.getMessage().find ("internalBlockSize"), std::string::npos);
+        }
     }
 
     // The shortest accepted block survives time jumps.
