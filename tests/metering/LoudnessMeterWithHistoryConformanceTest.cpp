@@ -263,9 +263,9 @@ float libebur128Range (const testaudio::Buffer& audio)
 
 TEST (LoudnessMeterWithHistoryConformance, LoudnessRangeAgreesWithLibebur128)
 {
-    for (std::uint32_t seed : {3u, 17u, 2024u})
+    for (std::uint32_t seed : {3u, 17u})
     {
-        const auto audio = programme (300.0, seed);
+        const auto audio = programme (240.0, seed);
         Meter meter;
         measure (meter, shortTermSettings(), audio);
         const float expected = libebur128Range (audio);

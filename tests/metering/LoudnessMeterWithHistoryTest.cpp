@@ -361,8 +361,13 @@ TEST (LoudnessMeterWithHistory, ResetStartsANewMeasurementWithANewAnchor)
     meter.prepare (parametersFor (s), true);
     ASSERT_TRUE (setStart (meter, 123).success());
     feedConstant (meter, s, 123, 3 * 4800 + 7, 0.5f);
+    ASSERT_TRUE (meter.canComputeAuxOutput ("integratedLoudnessInLUFS", nullptr).success());
     meter.reset();
     EXPECT_TRUE (meter.getLoudnessHistory().loudness.empty());
+    // Also an answer given before the reset is not given again.
+    EXPECT_FALSE (meter.canComputeAuxOutput ("integratedLoudnessInLUFS", nullptr).success());
+    EXPECT_EQ (meter.getAuxOutputOr (Meter::loudnessRangeInLUFS(), Range<float> (1.0f, 2.0f)),
+               Range<float> (1.0f, 2.0f));
     EXPECT_FALSE (meter.canComputeAuxOutput ("maxInstantaneousLoudnessInLUFS", nullptr).success());
     ASSERT_TRUE (setStart (meter, 1000).success());
     feedConstant (meter, s, 1000, 4800, 0.5f);
