@@ -250,6 +250,24 @@ void LoudnessMeterWithHistory::prepareChild (const ParameterMap& parameterMap, A
         Algorithm::prepareChild (parameterMap, child);
 }
 
+void LoudnessMeterWithHistory::prepare (const ParameterMap& parameterMap, bool resetAfterPrepare)
+{
+    try
+    {
+        Algorithm::prepare (parameterMap, resetAfterPrepare);
+    }
+    catch (const std::exception&)
+    {
+        // A child prepared before the failure would refuse the next prepare as "already prepared".
+        if (!isPrepared())
+        {
+            meter.release();
+            onRelease();
+        }
+        throw;
+    }
+}
+
 void LoudnessMeterWithHistory::onPrepare (const ParameterMap& parameterMap)
 {
     const float rate = parameterMap.get (sampleRate(), this);

@@ -91,6 +91,10 @@ public:
     LoudnessMeterWithHistory& operator= (const LoudnessMeterWithHistory&) = delete;
     ~LoudnessMeterWithHistory() override;
 
+    /** As the framework's prepare; when it fails part-way the child is released again, so the meter
+        can be prepared anew. */
+    void prepare (const ParameterMap& parameterMap, bool resetAfterPrepare) override;
+
     /** Exactly maxInputBlockSize samples per channel of the layout. */
     Specification<Block> getMaximumInputSpecification() const override;
     /** 1 to maxInputBlockSize samples per channel of the layout. */

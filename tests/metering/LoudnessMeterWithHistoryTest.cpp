@@ -129,6 +129,13 @@ TEST (LoudnessMeterWithHistory, RefusesIncompleteOrInvalidParametersBeforePrepar
                    "absoluteGatingThresholdInLUFS + relativeGatingThresholdInLU must not exceed 0 LUFS"),
                std::string::npos);
 
+    // Gates of minus infinity pass the checks but leave no histogram to build.
+    auto endless = parametersFor (s);
+    endless.set (Meter::absoluteGatingThresholdInLUFS(), -std::numeric_limits<float>::infinity());
+    Meter meter;
+    EXPECT_THROW (meter.prepare (endless, true), AlgorithmExceptions::Error);
+    EXPECT_NO_THROW (meter.prepare (parametersFor (s), true));
+
     auto huge = parametersFor (s);
     huge.set (Meter::maxInputBlockSize(), 0x7fffff00u);
     EXPECT_FALSE (Meter().canPrepare (huge).success());
