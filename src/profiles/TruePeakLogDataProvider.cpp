@@ -16,11 +16,19 @@ namespace
 constexpr float everyBlock = std::numeric_limits<float>::lowest();
 constexpr double engineFloor = -120.0;
 
-// The query always hands back the first block at or after the range's start, even one that ends
-// after the range; only blocks that end inside the range belong to it.
+// A block is filed under the time it ends, so the blocks of a stretch are those that end after its
+// start and not after its end. The unit's query starts at the block that ends exactly at the
+// stretch's start (which lies before it), leaves out the one that ends exactly at its end, and
+// always hands back its first block even when that ends after the stretch: it is asked for one
+// sample more, and its answer is narrowed down to the stretch.
+TimeRange queryRangeFor (const TimeRange& range)
+{
+    return {range.getStart(), range.getEnd().withSamples (range.getEnd().samples + 1)};
+}
+
 bool endsInside (const TimedTruePeak& block, const TimeRange& range)
 {
-    return block.time < range.getEnd();
+    return block.time.samples > range.getStart().samples && block.time.samples <= range.getEnd().samples;
 }
 } // namespace
 
@@ -55,7 +63,7 @@ bool TruePeakLogDataProvider::hasValue (const TimeRange& range) const
 {
     if (unit == nullptr)
         return false;
-    const auto overs = unit->getTruePeakOversInRange (range, everyBlock);
+    const auto overs = unit->getTruePeakOversInRange (queryRangeFor (range), everyBlock);
     return overs.isValid() &&
            std::any_of (overs.begin(), overs.end(), [&] (const TimedTruePeak& b) { return endsInside (b, range); });
 }
@@ -65,7 +73,7 @@ double TruePeakLogDataProvider::value (const TimeRange& range) const
     double highest = floor;
     if (unit == nullptr)
         return highest;
-    const auto overs = unit->getTruePeakOversInRange (range, everyBlock);
+    const auto overs = unit->getTruePeakOversInRange (queryRangeFor (range), everyBlock);
     if (overs.isValid())
         for (const auto& block : overs)
             if (endsInside (block, range))

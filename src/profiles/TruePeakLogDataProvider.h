@@ -10,8 +10,8 @@ namespace Audio
 class ConstantLogger;
 class TruePeakMeasuringWithHistoryUnit;
 
-// The log column of the highest true peak (dBTP) of the unit's 0.1-second blocks inside a stretch,
-// never below the floor. The unit records the highest peak over all channels per block, so a
+// The log column of the highest true peak (dBTP) of the unit's 0.1-second blocks that end inside a
+// stretch (after its start, not after its end), never below the floor. The unit records the highest peak over all channels per block, so a
 // column named for one channel shows that same number; the channel is kept with the column only.
 class TruePeakLogDataProvider : public AbstractDataProvider
 {

@@ -88,6 +88,24 @@ TEST_F (TruePeakFixture, TheHighestBlockOfTheStretchNeverBelowTheFloor)
     }
 }
 
+TEST_F (TruePeakFixture, AStretchHoldsTheBlocksThatEndInsideIt)
+{
+    feedSine (unit, 0.0, 1.2, -20.0, 2);
+    feedSine (unit, 1.2, 1.3, -6.0, 2);
+    feedSine (unit, 1.3, 2.0, -20.0, 2);
+    const std::pair<TimeRange, double> cases[] = {
+        {seconds (1.0, 1.1), -20.0},
+        {seconds (1.2, 1.3), -6.0},
+        {seconds (1.3, 1.4), -20.0},
+        {seconds (1.0, 2.0), -6.0},
+    };
+    for (const auto& [range, expected] : cases)
+    {
+        ASSERT_TRUE (provider.hasValue (range)) << range.getStart().inSeconds();
+        EXPECT_NEAR (provider.value (range), expected, 0.3) << range.getStart().inSeconds();
+    }
+}
+
 TEST (TruePeakLogDataProvider, EngineColumnsAreNamedAndReplacedPerChannel)
 {
     ScratchFolder scratch;

@@ -1,0 +1,151 @@
+#include "LoggerTestSupport.h"
+
+#include "common/TestAudio.h"
+#include "engine/PluginProcessor.h"
+#include "profiles/ProfileManager.h"
+#include "profiles/ReportWriter.h"
+
+#include <cstdlib>
+
+// The report and the constant log of a whole plug-in instance, fed a generated programme through
+// processBlock as a host feeds it.
+using namespace loggertest;
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    PositionInfo info;
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+};
+
+// The user's folders point into the scratch folder while the instance lives, so its log never
+// reaches the real home.
+struct ScopedHome
+{
+    explicit ScopedHome (const juce::File& folder)
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* value = std::getenv (name))
+                saved.emplace_back (name, value);
+            else
+                saved.emplace_back (name, std::nullopt);
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome()
+    {
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv (name, value->c_str(), 1);
+            else
+                unsetenv (name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+struct Instance
+{
+    explicit Instance (const juce::File& home) : scopedHome (home)
+    {
+        processor = std::make_unique<Audio::PluginProcessor>();
+        processor->setPlayHead (&playHead);
+        processor->setNonRealtime (true);
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        playHead.info.setIsPlaying (true);
+    }
+    ~Instance() { processor->releaseResources(); }
+
+    void feed (const testaudio::Buffer& signal)
+    {
+        const int channels = (int) signal.numChannels();
+        const int frames = (int) signal.numFrames();
+        juce::AudioBuffer<float> buffer (channels, 512);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < frames; start += 512)
+        {
+            const int n = std::min (512, frames - start);
+            buffer.setSize (channels, n, false, false, true);
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, signal.samples[(size_t) ch].data() + start, n);
+            playHead.info.setTimeInSamples (transport);
+            processor->processBlock (buffer, midi);
+            transport += n;
+        }
+    }
+
+    ScopedHome scopedHome;
+    FakePlayHead playHead;
+    juce::int64 transport = 0;
+    std::unique_ptr<Audio::PluginProcessor> processor;
+};
+
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+} // namespace
+
+TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
+{
+    ScratchFolder home;
+    Instance instance (home.folder);
+    auto& processor = *instance.processor;
+    EXPECT_EQ (processor.getConstantLogger().getFile(), home.folder.getChildFile ("KESTRA/ConstLog.log"));
+
+    processor.getProfileManager().setActiveProfile ("EBU R128 ('11)");
+    pump (150); // the engine follows the switch: its checker and the log's profile line
+
+    // The level of EBU Tech 3341 case 1 on two channels (-23.0 LUFS, true peak -23.0 dBTP) with a
+    // burst of 0.2 s at -0.5 dBFS from 12.3 s. The log starts at the first tick that finds a
+    // position and writes every whole second after it.
+    auto programme = testaudio::sine (48000.0, 2, 1000.0, -23.0, 20.0);
+    const float burstGain = static_cast<float> (testaudio::dbToGain (-0.5 + 23.0));
+    for (auto& channel : programme.samples)
+        for (int i = 590400; i < 600000; ++i)
+            channel[(size_t) i] *= burstGain;
+    auto& logger = processor.getConstantLogger();
+    testaudio::Buffer lead, rest;
+    lead.samples = {{programme.samples[0].begin(), programme.samples[0].begin() + 512},
+                    {programme.samples[1].begin(), programme.samples[1].begin() + 512}};
+    rest.samples = {{programme.samples[0].begin() + 512, programme.samples[0].end()},
+                    {programme.samples[1].begin() + 512, programme.samples[1].end()}};
+    instance.feed (lead);
+    logger.tick();
+    ASSERT_TRUE (logger.waitUntilIdle (5000));
+    instance.feed (rest);
+    logger.tick();
+    ASSERT_TRUE (logger.waitUntilIdle (5000));
+
+    juce::StringArray lines;
+    lines.addLines (maskedContent (logger.getFile()));
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 3 + 19) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[0], "date: *");
+    EXPECT_EQ (lines[1], "profile: EBU R128 ('11)");
+    EXPECT_EQ (lines[2], "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. M;max. S;max. TP [0];"
+                         "max. TP [1];max. TP");
+    juce::StringArray firstRow;
+    firstRow.addTokens (lines[3], ";", "");
+    for (int row = 0; row < 19; ++row)
+    {
+        juce::StringArray cells;
+        cells.addTokens (lines[3 + row], ";", "");
+        ASSERT_EQ (cells.size(), 12) << lines[3 + row];
+        EXPECT_EQ (cells[1].getLargeIntValue(), row * 48000);
+        EXPECT_EQ (cells[5], firstRow[5]) << lines[3 + row]; // IL: one job, one value
+        EXPECT_EQ (cells[9], cells[11]);                     // every channel column shows the overall peak
+        EXPECT_NEAR (cells[7].getDoubleValue(), row == 12 ? -3.5 : -23.0, 0.3) << lines[3 + row]; // max. M
+    }
+
+    auto& writer = processor.getReportWriter();
+    writer.setClock ([] { return juce::Time (2025, 2, 5, 15, 7, 9); });
+    const auto file = home.folder.getChildFile ("KESTRA Report.txt");
+    ASSERT_TRUE (writer.writeReport (file));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto expected = juce::File (__FILE__)
+                              .getSiblingFile ("EngineReportGolden.txt")
+                              .loadFileAsString()
+                              .replace ("@VERSION@", Audio::ReportWriter::getVersionText());
+    EXPECT_EQ (bytes.toString(), expected) << bytes.toString();
+}
