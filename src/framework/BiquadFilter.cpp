@@ -89,6 +89,46 @@ void BiquadFilter::process (const Vector<float>& input, Vector<float>& output)
     state[1] = s2;
 }
 
+void BiquadFilter::processInSeries (BiquadFilter& first, BiquadFilter& second, const Vector<float>& input,
+                                    Vector<float>& output)
+{
+    // The recursion of each stage is bound by latency, so running both in one loop lets the second
+    // stage fill the first one's stalls. The arithmetic per sample is exactly that of process.
+    const std::int32_t n = input.getSize() < output.getSize() ? input.getSize() : output.getSize();
+    const float* in = input.getData();
+    float* out = output.getData();
+    const float* noiseA = first.antiDenormal;
+    const float* noiseB = second.antiDenormal;
+    const float b0A = first.feedForward[0], b1A = first.feedForward[1], b2A = first.feedForward[2];
+    const float a1A = first.feedBack[1], a2A = first.feedBack[2];
+    const float b0B = second.feedForward[0], b1B = second.feedForward[1], b2B = second.feedForward[2];
+    const float a1B = second.feedBack[1], a2B = second.feedBack[2];
+    float s1A = first.state[0], s2A = first.state[1];
+    float s1B = second.state[0], s2B = second.state[1];
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const std::int32_t k = i & (antiDenormalTableSize - 1);
+        const float xA = in[i] + noiseA[k];
+        const float yA = b0A * xA + s1A;
+        const float nextS2A = a2A * yA + b2A * xA;
+        s1A = (b1A * xA + s2A) + a1A * yA;
+        s2A = nextS2A;
+
+        const float xB = yA + noiseB[k];
+        const float yB = b0B * xB + s1B;
+        out[i] = yB;
+        const float nextS2B = a2B * yB + b2B * xB;
+        s1B = (b1B * xB + s2B) + a1B * yB;
+        s2B = nextS2B;
+    }
+    first.state[0] = s1A;
+    first.state[1] = s2A;
+    second.state[0] = s1B;
+    second.state[1] = s2B;
+    first.setProcessed (true);
+    second.setProcessed (true);
+}
+
 CheckResultAndFlag BiquadFilter::checkParameterChange (const std::string& name, const any& value)
 {
     if (name == coefficients().getName())

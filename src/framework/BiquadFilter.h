@@ -38,6 +38,12 @@ public:
     /** Input and output may be the same vector. */
     void process (const Vector<float>& input, Vector<float>& output) override;
 
+    /** Runs first, then second, over a block in one pass; the same results, state and noise as two
+        process calls in a row, without the block in between. Input and output must have the same
+        length and may be the same vector. Both filters are marked as having processed. */
+    static void processInSeries (BiquadFilter& first, BiquadFilter& second, const Vector<float>& input,
+                                 Vector<float>& output);
+
 protected:
     CheckResultAndFlag checkParameterChange (const std::string& name, const any& value) override;
     any getAuxOutputValue (const std::string& name) override;

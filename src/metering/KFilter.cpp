@@ -152,6 +152,16 @@ CheckResult KFilter::canProcess (const Vector<float>& input, const Vector<float>
 
 void KFilter::process (const Vector<float>& input, Vector<float>& output)
 {
+    if (input.getSize() == output.getSize() && input.getSize() <= maxBlockSize)
+    {
+        BiquadFilter::processInSeries (shelf, highPass, input, output);
+        return;
+    }
+    // Too long a block would overrun the buffer between the stages; blocks of two lengths are left
+    // to the stages' own checks, which say what is wrong.
+    if (input.getSize() > maxBlockSize)
+        throw AlgorithmExceptions::CannotProcess (
+            this, "input and output length must not be greater than maxInputBlockSize");
     Vector<float>::Section shelfOutput (intermediate.getData(), input.getSize());
     shelf.processChecked (input, shelfOutput);
     highPass.processChecked (shelfOutput, output);

@@ -260,3 +260,55 @@ TEST (BiquadFilter, silenceSettlesAboveSubnormalsAndBelowTheLoudnessFloor)
     EXPECT_NEAR (loudness, -380.0f, 0.5f);
 }
 } // namespace
+
+TEST (BiquadFilter, twoFiltersInSeriesGiveTheBitsAndStatesOfTwoPasses)
+{
+    const Filter::Coefficients setA ({1.5f, -2.7f, 1.2f}, {1.0f, -1.69f, 0.73f});
+    const Filter::Coefficients setB ({1.0f, -2.0f, 1.0f}, {1.0f, -1.99f, 0.99f});
+    BiquadFilter first, second;
+    prepare (first);
+    prepare (second);
+    ASSERT_TRUE (first.setParameter ("coefficients", CoefficientsRef (setA)).success());
+    ASSERT_TRUE (second.setParameter ("coefficients", CoefficientsRef (setB)).success());
+
+    auto stateOf = [] (BiquadFilter& f)
+    {
+        if (!f.hasProcessed())
+            return std::vector<float> {0.0f, 0.0f};
+        const Vector<float>& view = f.getAuxOutput (BiquadFilter::delayContentOutput()).get();
+        return std::vector<float> {view[0], view[1]};
+    };
+    auto restore = [] (BiquadFilter& f, const std::vector<float>& s)
+    {
+        Vector<float> values (2);
+        values[0] = s[0];
+        values[1] = s[1];
+        ASSERT_TRUE (f.setParameter ("delayContent", VectorRef (values)).success());
+    };
+
+    // Blocks longer than the noise table, a short one and a silent one, each from a state left by the last.
+    for (const int length : {700, 3, 1100})
+    {
+        std::vector<float> samples = testSignal (length, float (length) * 0.001f);
+        if (length == 3)
+            samples.assign (3, 0.0f);
+        const std::vector<float> startA = stateOf (first), startB = stateOf (second);
+
+        Vector<float> in (samples.data(), length, false), middle (length), separate (length);
+        first.processChecked (in, middle);
+        second.processChecked (middle, separate);
+        const std::vector<float> endA = stateOf (first), endB = stateOf (second);
+
+        restore (first, startA);
+        restore (second, startB);
+        Vector<float> inPlace (length);
+        inPlace.copyFrom (in);
+        BiquadFilter::processInSeries (first, second, inPlace, inPlace);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (inPlace[i], separate[i]) << length << " sample " << i;
+        EXPECT_EQ (stateOf (first), endA);
+        EXPECT_EQ (stateOf (second), endB);
+        EXPECT_TRUE (first.hasProcessed());
+        EXPECT_TRUE (second.hasProcessed());
+    }
+}
