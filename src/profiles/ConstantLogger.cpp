@@ -49,7 +49,10 @@ std::string withCrLf (const juce::String& text)
 class ConstantLogger::WriteJob : public juce::ThreadPoolJob
 {
 public:
-    explicit WriteJob (ConstantLogger& loggerToUse) : juce::ThreadPoolJob ("ConstantLogger"), logger (loggerToUse) {}
+    explicit WriteJob (ConstantLogger& loggerToUse)
+        : juce::ThreadPoolJob ("ConstantLogger"), logger (loggerToUse)
+    {
+    }
 
     JobStatus runJob() override
     {
@@ -127,7 +130,8 @@ void ConstantLogger::restartTimer()
         return;
     }
     const double ms = std::round (seconds * 1000.0);
-    timer.startTimer (static_cast<int> (juce::jlimit (1.0, static_cast<double> (std::numeric_limits<int>::max()), ms)));
+    timer.startTimer (
+        static_cast<int> (juce::jlimit (1.0, static_cast<double> (std::numeric_limits<int>::max()), ms)));
 }
 
 void ConstantLogger::addProvider (const RealtimeParameterIdentifier& identifier,
@@ -144,7 +148,8 @@ void ConstantLogger::addProvider (const RealtimeParameterIdentifier& identifier,
     providers.push_back (std::move (shared));
 }
 
-ConstantLogger::AbstractDataProvider* ConstantLogger::getProvider (const RealtimeParameterIdentifier& identifier) const
+ConstantLogger::AbstractDataProvider*
+ConstantLogger::getProvider (const RealtimeParameterIdentifier& identifier) const
 {
     const std::lock_guard<std::mutex> lock (columnsLock);
     const auto found = providerMap.find (identifier);
@@ -231,7 +236,8 @@ juce::String ConstantLogger::createTable (const LogTableRequest& request) const
     return buildTable (request, [] { return false; });
 }
 
-juce::String ConstantLogger::buildTable (const LogTableRequest& request, const std::function<bool()>& shouldStop) const
+juce::String ConstantLogger::buildTable (const LogTableRequest& request,
+                                         const std::function<bool()>& shouldStop) const
 {
     // The columns are copied once, so a provider replaced meanwhile stays alive until the end.
     const auto columns = getColumns (request.excludedIdentifiers);
@@ -260,7 +266,8 @@ juce::String ConstantLogger::buildTable (const LogTableRequest& request, const s
                 break;
 
             const TimeRange window (windowStart, windowEnd);
-            juce::StringArray cells{formatLogTime (windowStart.inSeconds()), juce::String (windowStart.samples)};
+            juce::StringArray cells{formatLogTime (windowStart.inSeconds()),
+                                    juce::String (windowStart.samples)};
             bool anyValue = false;
             for (const auto& column : columns)
             {
@@ -312,7 +319,8 @@ void ConstantLogger::tick()
 
 bool ConstantLogger::waitUntilIdle (int timeoutMs) const
 {
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
+    const auto until =
+        juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
     while (jobActive.load())
     {
         if (juce::Time::getMillisecondCounter() >= until)
@@ -417,8 +425,9 @@ juce::String ConstantLogger::formatLogTime (double seconds)
     const auto millis = ms % 1000;
 
     juce::String text (seconds < 0.0 ? "-" : "");
-    text << juce::String (hours).paddedLeft ('0', 2) << ':' << juce::String (minutes).paddedLeft ('0', 2) << ':'
-         << juce::String (secs).paddedLeft ('0', 2) << ':' << juce::String (millis).paddedLeft ('0', 3);
+    text << juce::String (hours).paddedLeft ('0', 2) << ':' << juce::String (minutes).paddedLeft ('0', 2)
+         << ':' << juce::String (secs).paddedLeft ('0', 2) << ':'
+         << juce::String (millis).paddedLeft ('0', 3);
     return text;
 }
 
@@ -460,8 +469,8 @@ int ConstantLogger::restore (const juce::ValueTree& tree, juce::NotificationType
     }
 
     enabled.store (static_cast<bool> (tree.getProperty (shouldLogKey, true)));
-    interval.store (static_cast<float> (static_cast<double> (
-        tree.getProperty (intervalKey, static_cast<double> (getIntervalInSeconds())))));
+    interval.store (static_cast<float> (
+        static_cast<double> (tree.getProperty (intervalKey, static_cast<double> (getIntervalInSeconds())))));
 
     if (tree.hasProperty (lastLoggedTimeKey))
         setLastLoggedTime (juce::VariantConverter<Time>::fromVar (tree.getProperty (lastLoggedTimeKey)));

@@ -67,7 +67,8 @@ public:
 
     // Takes ownership. A second provider for an identifier replaces the first one, which is
     // released once no table that is being built still reads it. A null provider is ignored.
-    void addProvider (const RealtimeParameterIdentifier& identifier, std::unique_ptr<AbstractDataProvider> provider);
+    void addProvider (const RealtimeParameterIdentifier& identifier,
+                      std::unique_ptr<AbstractDataProvider> provider);
     // Throws std::out_of_range when no provider is registered under the identifier.
     AbstractDataProvider* getProvider (const RealtimeParameterIdentifier& identifier) const override;
     // In column order, disabled columns included.

@@ -5,8 +5,8 @@ namespace Audio
 namespace ConstantLoggerUtils
 {
 
-DataProviderLoggingStateValueSource::DataProviderLoggingStateValueSource (ConstantLogger* loggerToUse,
-                                                                          const RealtimeParameterIdentifier& id)
+DataProviderLoggingStateValueSource::DataProviderLoggingStateValueSource (
+    ConstantLogger* loggerToUse, const RealtimeParameterIdentifier& id)
     : logger (loggerToUse), identifier (id)
 {
 }
@@ -22,7 +22,10 @@ void DataProviderLoggingStateValueSource::setValue (const juce::var& newValue)
     sendChangeMessage (false);
 }
 
-ConstantLoggerStatusValueSource::ConstantLoggerStatusValueSource (ConstantLogger* loggerToUse) : logger (loggerToUse) {}
+ConstantLoggerStatusValueSource::ConstantLoggerStatusValueSource (ConstantLogger* loggerToUse)
+    : logger (loggerToUse)
+{
+}
 
 juce::var ConstantLoggerStatusValueSource::getValue() const
 {

@@ -18,7 +18,8 @@ namespace ConstantLoggerUtils
 class DataProviderLoggingStateValueSource : public juce::Value::ValueSource
 {
 public:
-    DataProviderLoggingStateValueSource (ConstantLogger* logger, const RealtimeParameterIdentifier& identifier);
+    DataProviderLoggingStateValueSource (ConstantLogger* logger,
+                                         const RealtimeParameterIdentifier& identifier);
 
     juce::var getValue() const override;
     void setValue (const juce::var& newValue) override;

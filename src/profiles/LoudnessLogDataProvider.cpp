@@ -20,7 +20,8 @@ bool liesInside (const TimedValue& entry, const TimeRange& range)
 }
 } // namespace
 
-LoudnessLogDataProvider::LoudnessLogDataProvider (const juce::String& name, LoudnessMeasuringWithHistoryUnit* history,
+LoudnessLogDataProvider::LoudnessLogDataProvider (const juce::String& name,
+                                                  LoudnessMeasuringWithHistoryUnit* history,
                                                   DialogLoudnessMeasuringUnit* dialog, int kindToUse)
     : columnName (name), historyUnit (history), dialogUnit (dialog), kind (kindToUse)
 {
@@ -31,48 +32,49 @@ bool LoudnessLogDataProvider::hasValue (const TimeRange& range) const
     if (historyUnit == nullptr)
         return false;
     const auto items = historyUnit->getHistoryItemsInRange (range);
-    return items.isValid() &&
-           std::any_of (items.begin(), items.end(), [&] (const TimedValue& e) { return liesInside (e, range); });
+    return items.isValid() && std::any_of (items.begin(), items.end(),
+                                           [&] (const TimedValue& e) { return liesInside (e, range); });
 }
 
 double LoudnessLogDataProvider::value (const TimeRange& range) const
 {
     switch (kind)
     {
-        case minimumInRange:
-        case maximumInRange:
-        {
-            if (historyUnit == nullptr)
-                return 0.0;
-            const auto items = historyUnit->getHistoryItemsInRange (range);
-            if (!items.isValid())
-                return 0.0;
-            bool found = false;
-            float extreme = 0.0f;
-            for (const auto& entry : items)
-            {
-                if (!liesInside (entry, range))
-                    continue;
-                if (!found)
-                    extreme = entry.value;
-                else
-                    extreme = kind == minimumInRange ? std::min (extreme, entry.value) : std::max (extreme, entry.value);
-                found = true;
-            }
-            return extreme;
-        }
-        case integratedLoudness:
-            return historyUnit != nullptr ? historyUnit->getIntegratedLoudness().get() : 0.0;
-        case loudnessRangeWidth:
-            return historyUnit != nullptr ? historyUnit->getLoudnessRangeWidth().get() : 0.0;
-        case dialogLoudness:
-            return dialogUnit != nullptr ? dialogUnit->getDialogLoudness().get() : 0.0;
-        case dialogLoudnessRangeWidth:
-            return dialogUnit != nullptr ? dialogUnit->getLoudnessRangeWidth().get() : 0.0;
-        case dialogRatio:
-            return dialogUnit != nullptr ? dialogUnit->getSpeechContent().get() : 0.0;
-        default:
+    case minimumInRange:
+    case maximumInRange:
+    {
+        if (historyUnit == nullptr)
             return 0.0;
+        const auto items = historyUnit->getHistoryItemsInRange (range);
+        if (!items.isValid())
+            return 0.0;
+        bool found = false;
+        float extreme = 0.0f;
+        for (const auto& entry : items)
+        {
+            if (!liesInside (entry, range))
+                continue;
+            if (!found)
+                extreme = entry.value;
+            else
+                extreme = kind == minimumInRange ? std::min (extreme, entry.value)
+                                                 : std::max (extreme, entry.value);
+            found = true;
+        }
+        return extreme;
+    }
+    case integratedLoudness:
+        return historyUnit != nullptr ? historyUnit->getIntegratedLoudness().get() : 0.0;
+    case loudnessRangeWidth:
+        return historyUnit != nullptr ? historyUnit->getLoudnessRangeWidth().get() : 0.0;
+    case dialogLoudness:
+        return dialogUnit != nullptr ? dialogUnit->getDialogLoudness().get() : 0.0;
+    case dialogLoudnessRangeWidth:
+        return dialogUnit != nullptr ? dialogUnit->getLoudnessRangeWidth().get() : 0.0;
+    case dialogRatio:
+        return dialogUnit != nullptr ? dialogUnit->getSpeechContent().get() : 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -97,8 +99,8 @@ void LoudnessLogDataProvider::addEngineProviders (ConstantLogger& logger,
         {Ids::dialogLoudnessRange(), integratedMomentary, dialogLoudnessRangeWidth},
     };
     for (const auto& c : columns)
-        logger.addProvider (c.identifier, std::make_unique<LoudnessLogDataProvider> (c.identifier.getShortestName(),
-                                                                                     c.unit, dialog, c.kind));
+        logger.addProvider (c.identifier, std::make_unique<LoudnessLogDataProvider> (
+                                              c.identifier.getShortestName(), c.unit, dialog, c.kind));
 }
 
 } // namespace Audio

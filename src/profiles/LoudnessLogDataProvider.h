@@ -39,7 +39,8 @@ public:
 
     // The engine's seven loudness columns: "max. M", "max. S", "IL", "LRA", "Dia IL", "Dia %" and
     // "Dia LRA".
-    static void addEngineProviders (ConstantLogger& logger, LoudnessMeasuringWithHistoryUnit* integratedMomentary,
+    static void addEngineProviders (ConstantLogger& logger,
+                                    LoudnessMeasuringWithHistoryUnit* integratedMomentary,
                                     LoudnessMeasuringWithHistoryUnit* rangeShortTerm,
                                     DialogLoudnessMeasuringUnit* dialog);
 

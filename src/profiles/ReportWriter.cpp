@@ -264,10 +264,10 @@ juce::String ReportWriter::createDetailedSection (const TimeRange& range) const
         if (provider != nullptr && provider->hasValue (range))
         {
             const double v = provider->value (range);
-            const auto verdict =
-                checker->check (RealtimeParameter<float> (value.identifier, static_cast<float> (v)), value, stopped);
-            s << padLabel (ConstantLogger::formatValue (v), 6, Alignment::right) << " " << text (value.scale.getLabel())
-              << " " << text (verdict.text);
+            const auto verdict = checker->check (
+                RealtimeParameter<float> (value.identifier, static_cast<float> (v)), value, stopped);
+            s << padLabel (ConstantLogger::formatValue (v), 6, Alignment::right) << " "
+              << text (value.scale.getLabel()) << " " << text (verdict.text);
         }
         else
             s << "NO Data!";

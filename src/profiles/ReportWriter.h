@@ -31,7 +31,8 @@ public:
     };
 
     // None of them owned; each must outlive the writer.
-    ReportWriter (ConstantLogger* logger, Processing::ProfileManager* profileManager, const AudioSource* processor);
+    ReportWriter (ConstantLogger* logger, Processing::ProfileManager* profileManager,
+                  const AudioSource* processor);
 
     // Without a checker the report leaves out what needs one.
     void setChecker (std::unique_ptr<Compliancy::CheckerBase> checker);
@@ -39,7 +40,10 @@ public:
 
     // Columns left out of the violation table.
     void setExcludedIdentifiers (std::vector<RealtimeParameterIdentifier> identifiers);
-    const std::vector<RealtimeParameterIdentifier>& getExcludedIdentifiers() const noexcept { return excluded; }
+    const std::vector<RealtimeParameterIdentifier>& getExcludedIdentifiers() const noexcept
+    {
+        return excluded;
+    }
 
     // Replaces the file's content by the report. False when nothing has been measured yet (the
     // file is then left alone) and when the file could not be written completely.

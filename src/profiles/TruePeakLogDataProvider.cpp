@@ -32,10 +32,12 @@ bool endsInside (const TimedTruePeak& block, const TimeRange& range)
 }
 } // namespace
 
-void TruePeakLogDataProvider::addEngineProvider (ConstantLogger& logger, TruePeakMeasuringWithHistoryUnit* unit)
+void TruePeakLogDataProvider::addEngineProvider (ConstantLogger& logger,
+                                                 TruePeakMeasuringWithHistoryUnit* unit)
 {
     const auto& id = RealtimeParameterIdentifiers::maxTruePeak();
-    logger.addProvider (id, std::make_unique<TruePeakLogDataProvider> (id.getShortestName(), unit, engineFloor, -1));
+    logger.addProvider (
+        id, std::make_unique<TruePeakLogDataProvider> (id.getShortestName(), unit, engineFloor, -1));
 }
 
 std::vector<RealtimeParameterIdentifier>
@@ -47,13 +49,15 @@ TruePeakLogDataProvider::addChannelProviders (ConstantLogger& logger, TruePeakMe
     for (int i = 0; i < numChannels; ++i)
     {
         const auto id = Ids::maxTruePeak().withDecoration (Ids::Decorations::channel (i));
-        logger.addProvider (id, std::make_unique<TruePeakLogDataProvider> (id.getShortestName(), unit, engineFloor, i));
+        logger.addProvider (
+            id, std::make_unique<TruePeakLogDataProvider> (id.getShortestName(), unit, engineFloor, i));
         identifiers.push_back (id);
     }
     return identifiers;
 }
 
-TruePeakLogDataProvider::TruePeakLogDataProvider (const juce::String& name, TruePeakMeasuringWithHistoryUnit* unitToUse,
+TruePeakLogDataProvider::TruePeakLogDataProvider (const juce::String& name,
+                                                  TruePeakMeasuringWithHistoryUnit* unitToUse,
                                                   double floorToUse, int channelToUse)
     : columnName (name), channel (channelToUse), floor (floorToUse), unit (unitToUse)
 {
@@ -64,8 +68,8 @@ bool TruePeakLogDataProvider::hasValue (const TimeRange& range) const
     if (unit == nullptr)
         return false;
     const auto overs = unit->getTruePeakOversInRange (queryRangeFor (range), everyBlock);
-    return overs.isValid() &&
-           std::any_of (overs.begin(), overs.end(), [&] (const TimedTruePeak& b) { return endsInside (b, range); });
+    return overs.isValid() && std::any_of (overs.begin(), overs.end(),
+                                           [&] (const TimedTruePeak& b) { return endsInside (b, range); });
 }
 
 double TruePeakLogDataProvider::value (const TimeRange& range) const

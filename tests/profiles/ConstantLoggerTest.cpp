@@ -17,8 +17,8 @@ constexpr double r = 48000.0;
 // The momentary column's value is the window's start in seconds, so every row is recognisable.
 std::unique_ptr<FakeProvider> startSeconds (const juce::String& name)
 {
-    return std::make_unique<FakeProvider> (
-        name, [] (const TimeRange& w) { return std::optional<double> (w.getStart().inSeconds()); });
+    return std::make_unique<FakeProvider> (name, [] (const TimeRange& w)
+                                           { return std::optional<double> (w.getStart().inSeconds()); });
 }
 
 struct LoggerFixture : ::testing::Test
@@ -44,7 +44,8 @@ struct LoggerFixture : ::testing::Test
     ConstantLogger logger{time.line, scratch.folder};
 };
 
-const std::string header = "date: *\r\nprofile: EBU R128 ('11)\r\nTime [HH::MM::SS::MS];Time [Samples];max. M\r\n";
+const std::string header =
+    "date: *\r\nprofile: EBU R128 ('11)\r\nTime [HH::MM::SS::MS];Time [Samples];max. M\r\n";
 } // namespace
 
 TEST_F (LoggerFixture, TheLogLivesInTheKestraFolderOfTheDocumentsFolder)
@@ -119,8 +120,8 @@ TEST_F (LoggerFixture, ColumnsAndProfileSwitchesStartNewHeaderBlocks)
     tickAt (192000);
 
     const std::string columns = "Time [HH::MM::SS::MS];Time [Samples];Dia %;max. M\r\n";
-    EXPECT_EQ (log(), "date: *\r\nprofile: EBU R128 ('11)\r\n" + columns + "00:00:00:000;0;12.5;0.0\r\n" + header +
-                          "00:00:01:000;48000;1.0\r\n" +
+    EXPECT_EQ (log(), "date: *\r\nprofile: EBU R128 ('11)\r\n" + columns + "00:00:00:000;0;12.5;0.0\r\n" +
+                          header + "00:00:01:000;48000;1.0\r\n" +
                           "date: *\r\nprofile: Netflix\r\nTime [HH::MM::SS::MS];Time [Samples];max. M\r\n" +
                           "00:00:02:000;96000;2.0\r\n" + "date: *\r\nprofile: Netflix\r\n" + columns +
                           "00:00:03:000;144000;12.5;3.0\r\n");
@@ -140,8 +141,9 @@ TEST_F (LoggerFixture, ANewFileInAMissingFolderGetsTheFolderAtOnceAndAHeaderAtTh
 
 TEST_F (LoggerFixture, AJobWithoutAnyValueWritesOneEmptyLine)
 {
-    logger.addProvider (Ids::maxMomentaryLoudness(),
-                        std::make_unique<FakeProvider> ("max. M", [] (const TimeRange&) { return std::nullopt; }));
+    logger.addProvider (
+        Ids::maxMomentaryLoudness(),
+        std::make_unique<FakeProvider> ("max. M", [] (const TimeRange&) { return std::nullopt; }));
     tickAt (0);
     tickAt (96000);
     EXPECT_EQ (log(), header);
@@ -213,7 +215,10 @@ TEST_F (LoggerFixture, ASecondProviderForAnIdentifierReplacesTheFirst)
 {
     struct Tracked : FakeProvider
     {
-        Tracked (bool& goneFlag) : FakeProvider ("old", [] (const TimeRange&) { return 1.0; }), gone (goneFlag) {}
+        Tracked (bool& goneFlag)
+            : FakeProvider ("old", [] (const TimeRange&) { return 1.0; }), gone (goneFlag)
+        {
+        }
         ~Tracked() override { gone = true; }
         bool& gone;
     };
@@ -240,16 +245,17 @@ TEST_F (LoggerFixture, ASecondProviderForAnIdentifierReplacesTheFirst)
 TEST_F (LoggerFixture, JobsNeverOverlapAndEveryRowIsWrittenOnceInOrder)
 {
     std::atomic<int> running{0}, mostAtOnce{0};
-    logger.addProvider (Ids::maxMomentaryLoudness(),
-                        std::make_unique<FakeProvider> ("max. M",
-                                                        [&] (const TimeRange& w)
-                                                        {
-                                                            const int now = ++running;
-                                                            mostAtOnce = std::max (mostAtOnce.load(), now);
-                                                            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-                                                            --running;
-                                                            return std::optional<double> (w.getStart().inSeconds());
-                                                        }));
+    logger.addProvider (
+        Ids::maxMomentaryLoudness(),
+        std::make_unique<FakeProvider> ("max. M",
+                                        [&] (const TimeRange& w)
+                                        {
+                                            const int now = ++running;
+                                            mostAtOnce = std::max (mostAtOnce.load(), now);
+                                            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                                            --running;
+                                            return std::optional<double> (w.getStart().inSeconds());
+                                        }));
     time.moveTo (0);
     logger.tick();
     for (int i = 1; i <= 40; ++i)
@@ -279,13 +285,13 @@ TEST (ConstantLoggerTable, RowsHoldValuesOnlyWhereTheFilterAcceptsThem)
     ScratchFolder scratch;
     ManualTimeLine time;
     ConstantLogger logger (time.line, scratch.folder);
-    logger.addProvider (Ids::maxTruePeak(), std::make_unique<FakeProvider> ("max. TP",
-                                                                            [] (const TimeRange& w)
-                                                                            {
-                                                                                return w.getStart().samples == 4800
-                                                                                           ? std::optional<double> (0.5)
-                                                                                           : std::optional<double> (-3.0);
-                                                                            }));
+    logger.addProvider (Ids::maxTruePeak(),
+                        std::make_unique<FakeProvider> ("max. TP",
+                                                        [] (const TimeRange& w) {
+                                                            return w.getStart().samples == 4800
+                                                                       ? std::optional<double> (0.5)
+                                                                       : std::optional<double> (-3.0);
+                                                        }));
     logger.addProvider (Ids::integratedLoudness(), constant ("IL", -23.0));
     logger.addProvider (Ids::loudnessRange(), constant ("LRA", 5.0));
 
@@ -295,8 +301,10 @@ TEST (ConstantLoggerTable, RowsHoldValuesOnlyWhereTheFilterAcceptsThem)
     request.writeHeader = true;
     request.separator = ";";
     request.excludedIdentifiers = {Ids::loudnessRange()};
-    request.filter = [] (const RealtimeParameterIdentifier& id, double v) { return id == Ids::maxTruePeak() && v > -1.0; };
-    EXPECT_EQ (logger.createTable (request), "Time [HH::MM::SS::MS];Time [Samples];IL;max. TP\r\n00:00:00:100;4800;-;0.5");
+    request.filter = [] (const RealtimeParameterIdentifier& id, double v)
+    { return id == Ids::maxTruePeak() && v > -1.0; };
+    EXPECT_EQ (logger.createTable (request),
+               "Time [HH::MM::SS::MS];Time [Samples];IL;max. TP\r\n00:00:00:100;4800;-;0.5");
 
     request.writeHeader = false;
     request.filter = nullptr;
@@ -326,23 +334,25 @@ TEST (ConstantLoggerTable, ColumnsFollowTheKeyTextsOfTheEngineIdentifiers)
     request.range = TimeRange (r);
     request.writeHeader = true;
     request.separator = ";";
-    EXPECT_EQ (logger.createTable (request), "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. "
-                                             "M;max. S;max. TP [0];max. TP [10];max. TP [1];max. TP");
+    EXPECT_EQ (logger.createTable (request),
+               "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. "
+               "M;max. S;max. TP [0];max. TP [10];max. TP [1];max. TP");
 }
 
 TEST (ConstantLoggerFormat, LogTimesAndValues)
 {
     const std::pair<double, const char*> times[] = {
-        {-1.5, "-00:00:01:500"},          {3725.25, "01:02:05:250"},    {65.25, "00:01:05:250"},
-        {450000.0, "125:00:00:000"},      {0.0, "00:00:00:000"},        {1424430.0 / 44100.0, "00:00:32:300"},
+        {-1.5, "-00:00:01:500"},     {3725.25, "01:02:05:250"}, {65.25, "00:01:05:250"},
+        {450000.0, "125:00:00:000"}, {0.0, "00:00:00:000"},     {1424430.0 / 44100.0, "00:00:32:300"},
         {59.9999, "00:00:59:999"},
     };
     for (const auto& [seconds, text] : times)
         EXPECT_EQ (ConstantLogger::formatLogTime (seconds), text) << seconds;
 
     const std::pair<double, const char*> values[] = {
-        {-23.4, "-23.4"}, {0.0, "0.0"}, {-120.0, "-120.0"}, {-1.26, "-1.3"}, {12.5, "12.5"},
-        {3.4028234663852886e38, "340282346638528859811704183484516925440.0"},
+        {-23.4, "-23.4"},   {0.0, "0.0"},
+        {-120.0, "-120.0"}, {-1.26, "-1.3"},
+        {12.5, "12.5"},     {3.4028234663852886e38, "340282346638528859811704183484516925440.0"},
     };
     for (const auto& [v, text] : values)
         EXPECT_EQ (ConstantLogger::formatValue (v), text) << v;
@@ -393,8 +403,8 @@ TEST (ConstantLoggerState, StoredFormRoundTripAndFallbacks)
     juce::ValueTree tree ("ConstantLogger");
     EXPECT_EQ (logger.store (tree), 0);
     EXPECT_EQ (tree["file"].toString(), other.getFullPathName());
-    EXPECT_FALSE ((bool) tree["shoudLog"]);
-    EXPECT_EQ ((double) tree["intervalInSeconds"], 2.5);
+    EXPECT_FALSE ((bool)tree["shoudLog"]);
+    EXPECT_EQ ((double)tree["intervalInSeconds"], 2.5);
     EXPECT_EQ (juce::VariantConverter<Time>::fromVar (tree["lastLoggedTime"]), Time (96000, r));
     ASSERT_EQ (tree["disabledProviderIDs"].size(), 2);
     EXPECT_EQ (Processing::identifierFromVar (tree["disabledProviderIDs"][1]), Ids::maxTruePeak());

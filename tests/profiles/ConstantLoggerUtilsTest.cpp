@@ -36,20 +36,20 @@ TEST_F (SourcesFixture, EverySourceShowsAndChangesItsSetting)
     juce::Value column (new DataProviderLoggingStateValueSource (&logger, Ids::dialogRatio()));
     juce::Value status (new ConstantLoggerStatusValueSource (&logger));
     juce::Value interval (new ConstantLoggerIntervalValueSource (&logger));
-    EXPECT_TRUE ((bool) column.getValue());
-    EXPECT_TRUE ((bool) status.getValue());
+    EXPECT_TRUE ((bool)column.getValue());
+    EXPECT_TRUE ((bool)status.getValue());
     EXPECT_TRUE (interval.getValue().isDouble());
-    EXPECT_EQ ((double) interval.getValue(), 1.0);
+    EXPECT_EQ ((double)interval.getValue(), 1.0);
 
     column = false;
     status = false;
     interval = 2.5;
     EXPECT_FALSE (logger.isProviderEnabled (Ids::dialogRatio()));
-    EXPECT_FALSE ((bool) column.getValue());
+    EXPECT_FALSE ((bool)column.getValue());
     EXPECT_FALSE (logger.getShouldLog());
     EXPECT_EQ (logger.getIntervalInSeconds(), 2.5f);
     EXPECT_EQ (logger.getTimerIntervalMs(), 2500);
-    EXPECT_EQ ((double) interval.getValue(), 2.5);
+    EXPECT_EQ ((double)interval.getValue(), 2.5);
 }
 
 TEST_F (SourcesFixture, BoundValuesHearOfEverySetAsynchronously)
@@ -79,13 +79,13 @@ TEST_F (SourcesFixture, SwitchingAColumnOffStartsANewHeaderBlockWithoutIt)
     tickAt (0);
     tickAt (48000);
     column = false;
-    EXPECT_FALSE ((bool) column.getValue());
+    EXPECT_FALSE ((bool)column.getValue());
     tickAt (96000);
 
     const std::string block = "date: *\r\nprofile: EBU R128 ('11)\r\n";
     EXPECT_EQ (maskedContent (logger.getFile()),
-               block + "Time [HH::MM::SS::MS];Time [Samples];Dia %;IL\r\n00:00:00:000;0;12.5;-23.4\r\n" + block +
-                   "Time [HH::MM::SS::MS];Time [Samples];IL\r\n00:00:01:000;48000;-23.4\r\n");
+               block + "Time [HH::MM::SS::MS];Time [Samples];Dia %;IL\r\n00:00:00:000;0;12.5;-23.4\r\n" +
+                   block + "Time [HH::MM::SS::MS];Time [Samples];IL\r\n00:00:01:000;48000;-23.4\r\n");
 }
 
 TEST_F (SourcesFixture, AnIntervalOfTwoAndAHalfSecondsGivesRowsOfTwoAndAHalfSeconds)

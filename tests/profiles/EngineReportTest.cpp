@@ -59,8 +59,8 @@ struct Instance
 
     void feed (const testaudio::Buffer& signal)
     {
-        const int channels = (int) signal.numChannels();
-        const int frames = (int) signal.numFrames();
+        const int channels = (int)signal.numChannels();
+        const int frames = (int)signal.numFrames();
         juce::AudioBuffer<float> buffer (channels, 512);
         juce::MidiBuffer midi;
         for (int start = 0; start < frames; start += 512)
@@ -68,7 +68,7 @@ struct Instance
             const int n = std::min (512, frames - start);
             buffer.setSize (channels, n, false, false, true);
             for (int ch = 0; ch < channels; ++ch)
-                buffer.copyFrom (ch, 0, signal.samples[(size_t) ch].data() + start, n);
+                buffer.copyFrom (ch, 0, signal.samples[(size_t)ch].data() + start, n);
             playHead.info.setTimeInSamples (transport);
             processor->processBlock (buffer, midi);
             transport += n;
@@ -81,7 +81,10 @@ struct Instance
     std::unique_ptr<Audio::PluginProcessor> processor;
 };
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
 } // namespace
 
 TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
@@ -101,7 +104,7 @@ TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
     const float burstGain = static_cast<float> (testaudio::dbToGain (-0.5 + 23.0));
     for (auto& channel : programme.samples)
         for (int i = 590400; i < 600000; ++i)
-            channel[(size_t) i] *= burstGain;
+            channel[(size_t)i] *= burstGain;
     auto& logger = processor.getConstantLogger();
     testaudio::Buffer lead, rest;
     lead.samples = {{programme.samples[0].begin(), programme.samples[0].begin() + 512},
@@ -121,8 +124,9 @@ TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
     ASSERT_EQ (lines.size(), 3 + 19) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "date: *");
     EXPECT_EQ (lines[1], "profile: EBU R128 ('11)");
-    EXPECT_EQ (lines[2], "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. M;max. S;max. TP [0];"
-                         "max. TP [1];max. TP");
+    EXPECT_EQ (lines[2],
+               "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. M;max. S;max. TP [0];"
+               "max. TP [1];max. TP");
     juce::StringArray firstRow;
     firstRow.addTokens (lines[3], ";", "");
     for (int row = 0; row < 19; ++row)

@@ -27,12 +27,13 @@ TimeRange seconds (double a, double b)
 
 // A 997 Hz sine in 480-sample blocks told their time. Its true peak lies near the given level, and
 // so does its loudness when it plays on two front channels.
-template <typename Unit> void feedSine (Unit& unit, double fromSeconds, double toSeconds, double peakInDb, int channels = 1)
+template <typename Unit>
+void feedSine (Unit& unit, double fromSeconds, double toSeconds, double peakInDb, int channels = 1)
 {
     const auto gain = static_cast<float> (std::pow (10.0, peakInDb / 20.0));
     juce::AudioBuffer<float> block (channels, 480);
-    for (auto position = static_cast<juce::int64> (fromSeconds * r); position < static_cast<juce::int64> (toSeconds * r);
-         position += 480)
+    for (auto position = static_cast<juce::int64> (fromSeconds * r);
+         position < static_cast<juce::int64> (toSeconds * r); position += 480)
     {
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < 480; ++i)
@@ -151,7 +152,8 @@ struct LoudnessFixture : ::testing::Test
 {
     LoudnessFixture()
     {
-        EXPECT_TRUE (unit.configure (Audio::ProcessingSetup (48000.0f, 480, {0, 0}), threeEntriesPerSecond()));
+        EXPECT_TRUE (
+            unit.configure (Audio::ProcessingSetup (48000.0f, 480, {0, 0}), threeEntriesPerSecond()));
     }
 
     Loudness provider (int kind) { return Loudness ("column", &unit, nullptr, kind); }
@@ -215,8 +217,10 @@ TEST (LoudnessLogDataProvider, RowsOfOneJobShareTheIntegratedLoudnessButNotTheir
     Audio::TruePeakMeasuringWithHistoryUnit truePeak;
     const Audio::ProcessingSetup stereo (48000.0f, 480, {0, 0});
     const auto profile = Processing::ProfileManager::findBuiltInProfile ("EBU R128 ('11)").value();
-    ASSERT_TRUE (momentary.configure (stereo, profile.getAlgorithmProperties (StateKeys::Units::intergatedMomentary()).values));
-    ASSERT_TRUE (shortTerm.configure (stereo, profile.getAlgorithmProperties (StateKeys::Units::rangeShortterm()).values));
+    ASSERT_TRUE (momentary.configure (
+        stereo, profile.getAlgorithmProperties (StateKeys::Units::intergatedMomentary()).values));
+    ASSERT_TRUE (shortTerm.configure (
+        stereo, profile.getAlgorithmProperties (StateKeys::Units::rangeShortterm()).values));
     ASSERT_TRUE (truePeak.configure (stereo, {}));
     Loudness::addEngineProviders (logger, &momentary, &shortTerm, nullptr);
     Audio::TruePeakLogDataProvider::addEngineProvider (logger, &truePeak);
@@ -237,7 +241,8 @@ TEST (LoudnessLogDataProvider, RowsOfOneJobShareTheIntegratedLoudnessButNotTheir
     juce::StringArray lines;
     lines.addLines (logger.createTable (request));
     ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
-    EXPECT_EQ (lines[0], "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. M;max. S;max. TP");
+    EXPECT_EQ (lines[0],
+               "Time [HH::MM::SS::MS];Time [Samples];Dia LRA;Dia IL;Dia %;IL;LRA;max. M;max. S;max. TP");
 
     juce::StringArray first, second;
     first.addTokens (lines[1], ";", "");

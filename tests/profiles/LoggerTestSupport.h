@@ -51,7 +51,10 @@ struct FakeProvider : Audio::AbstractDataProvider
 {
     using Function = std::function<std::optional<double> (const Audio::TimeRange&)>;
 
-    FakeProvider (juce::String columnName, Function f) : name (std::move (columnName)), function (std::move (f)) {}
+    FakeProvider (juce::String columnName, Function f)
+        : name (std::move (columnName)), function (std::move (f))
+    {
+    }
 
     juce::String getColumnName() const override { return name; }
     bool hasValue (const Audio::TimeRange& range) const override { return function (range).has_value(); }
@@ -63,7 +66,8 @@ struct FakeProvider : Audio::AbstractDataProvider
 
 inline std::unique_ptr<FakeProvider> constant (const juce::String& name, double v)
 {
-    return std::make_unique<FakeProvider> (name, [v] (const Audio::TimeRange&) { return std::optional<double> (v); });
+    return std::make_unique<FakeProvider> (name, [v] (const Audio::TimeRange&)
+                                           { return std::optional<double> (v); });
 }
 
 // A private folder below the build tree, removed again at the end of the test.
@@ -73,8 +77,9 @@ struct ScratchFolder
     {
         folder = juce::File (KESTRA_TEST_TMP)
                      .getChildFile ("profiles")
-                     .getChildFile (juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                                    juce::Uuid().toString());
+                     .getChildFile (
+                         juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "-" + juce::Uuid().toString());
         folder.createDirectory();
     }
     ~ScratchFolder() { folder.deleteRecursively(); }
@@ -87,7 +92,8 @@ struct ScratchFolder
 inline std::string maskedContent (const juce::File& file)
 {
     const std::string text = file.loadFileAsString().toStdString();
-    static const std::regex dateLine ("date: [0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}[ap]m\r\n");
+    static const std::regex dateLine (
+        "date: [0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}[ap]m\r\n");
     return std::regex_replace (text, dateLine, "date: *\r\n");
 }
 

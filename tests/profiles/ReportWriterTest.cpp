@@ -29,16 +29,18 @@ struct Programme
 };
 
 std::unique_ptr<FakeProvider> column (const RealtimeParameterIdentifier& id, double normal,
-                                      std::optional<double> marked = std::nullopt, juce::int64 markedStart = 0)
+                                      std::optional<double> marked = std::nullopt,
+                                      juce::int64 markedStart = 0)
 {
-    return std::make_unique<FakeProvider> (
-        id.getShortestName(),
-        [=] (const TimeRange& w) -> std::optional<double>
-        {
-            const bool inMarked = w.getStart().samples <= markedStart && markedStart + 4800 <= w.getEnd().samples;
-            const bool isWindow = w.getEnd().samples - w.getStart().samples == 4800;
-            return marked && inMarked && isWindow ? *marked : normal;
-        });
+    return std::make_unique<FakeProvider> (id.getShortestName(),
+                                           [=] (const TimeRange& w) -> std::optional<double>
+                                           {
+                                               const bool inMarked = w.getStart().samples <= markedStart &&
+                                                                     markedStart + 4800 <= w.getEnd().samples;
+                                               const bool isWindow =
+                                                   w.getEnd().samples - w.getStart().samples == 4800;
+                                               return marked && inMarked && isWindow ? *marked : normal;
+                                           });
 }
 
 struct ReportFixture : ::testing::Test
@@ -60,8 +62,8 @@ struct ReportFixture : ::testing::Test
 
     void measure (const Programme& p = {})
     {
-        logger.addProvider (Ids::maxMomentaryLoudness(),
-                            column (Ids::maxMomentaryLoudness(), -20.0, p.momentaryInMarkedWindow, p.markedStart));
+        logger.addProvider (Ids::maxMomentaryLoudness(), column (Ids::maxMomentaryLoudness(), -20.0,
+                                                                 p.momentaryInMarkedWindow, p.markedStart));
         logger.addProvider (Ids::maxShortTermLoudness(), column (Ids::maxShortTermLoudness(), -21.0));
         logger.addProvider (Ids::integratedLoudness(), column (Ids::integratedLoudness(), -23.1));
         logger.addProvider (Ids::loudnessRange(), column (Ids::loudnessRange(), 3.1));
@@ -115,7 +117,7 @@ TEST_F (ReportFixture, TheReportOfACompliantMeasurementMatchesTheGoldenFile)
 
     // A second report into the same file replaces the first.
     ASSERT_TRUE (writer.writeReport (file));
-    EXPECT_EQ (file.getSize(), (juce::int64) bytes.getSize());
+    EXPECT_EQ (file.getSize(), (juce::int64)bytes.getSize());
     EXPECT_TRUE (ReportWriter::getVersionText().startsWith ("1.2.2+"));
 }
 
@@ -172,7 +174,8 @@ TEST_F (ReportFixture, TheViolationTableListsOnlyTheStretchesThatBrokeALimit)
 
     const std::pair<Programme, juce::String> cases[] = {
         {clean, "|max. TP         "},
-        {peak, "|max. TP         \r\n\r\n00:00:12:300    |590400          |-                     |-                     |-                     "
+        {peak, "|max. TP         \r\n\r\n00:00:12:300    |590400          |-                     |-          "
+               "           |-                     "
                "|-0.5            "},
     };
     for (const auto& [programme, lastLine] : cases)
@@ -180,8 +183,10 @@ TEST_F (ReportFixture, TheViolationTableListsOnlyTheStretchesThatBrokeALimit)
         measure (programme);
         useChecker();
         const auto text = report();
-        EXPECT_TRUE (text.endsWith ("\r\n\r\nTime [HH::MM::SS::MS]|Time [Samples]  |Dia LRA         |max. M          "
-                                    "|max. S          " + lastLine))
+        EXPECT_TRUE (
+            text.endsWith ("\r\n\r\nTime [HH::MM::SS::MS]|Time [Samples]  |Dia LRA         |max. M          "
+                           "|max. S          " +
+                           lastLine))
             << text;
     }
 }
