@@ -366,6 +366,8 @@ void TimeAlignedLoudnessMeter::onPrepare (const ParameterMap& parameterMap)
     hopsPerBlock = static_cast<std::int32_t> (hops);
     blockSizeInSamples = hopSizeInSamples * hopsPerBlock;
     absoluteGate = a;
+    absoluteGateBin = histogram.getBinIndex (a);
+    blocksAtOrAboveAbsoluteGate = 0;
     relativeGate = r;
     kFilterDisabled = bypass;
 }
@@ -375,6 +377,7 @@ void TimeAlignedLoudnessMeter::onReset()
     hopEnergies.clear();
     blockLoudness.clear();
     histogram.clear();
+    blocksAtOrAboveAbsoluteGate = 0;
     latestLoudness.reset();
     maxLoudness.reset();
 }
@@ -385,6 +388,7 @@ void TimeAlignedLoudnessMeter::onRelease()
     hopEnergies.clear();
     blockLoudness.clear();
     histogram.deallocate();
+    blocksAtOrAboveAbsoluteGate = 0;
 }
 
 Specification<TimeAlignedLoudnessMeter::Block> TimeAlignedLoudnessMeter::getMaximumInputSpecification() const
@@ -426,8 +430,24 @@ void TimeAlignedLoudnessMeter::storeBlockLoudness (float loudness)
 {
     const auto replaced = blockLoudness.write (loudness);
     if (replaced.has_value())
-        histogram.uncountValue (*replaced);
+        uncountBlock (*replaced);
+    countBlock (loudness);
+}
+
+void TimeAlignedLoudnessMeter::countBlock (float loudness)
+{
+    if (histogram.getBinIndex (loudness) >= absoluteGateBin)
+        ++blocksAtOrAboveAbsoluteGate;
     histogram.countValue (loudness);
+}
+
+void TimeAlignedLoudnessMeter::uncountBlock (float loudness)
+{
+    // An empty bin stays empty, so only a count that is there leaves the total.
+    const std::int32_t bin = histogram.getBinIndex (loudness);
+    if (bin >= absoluteGateBin && histogram.getCounts()[bin] > 0)
+        --blocksAtOrAboveAbsoluteGate;
+    histogram.uncountValue (loudness);
 }
 
 void TimeAlignedLoudnessMeter::clearCachedResults()
@@ -525,11 +545,7 @@ CheckResultAndFlag TimeAlignedLoudnessMeter::checkAuxOutput (const std::string& 
     {
         if (histogram.getNumberOfBins() <= 0)
             return CheckResultAndFlag (CheckResult (false, noBlocksInHistogram), true);
-        std::int64_t gatedCount = 0;
-        const auto* counts = histogram.getCounts();
-        for (std::int32_t i = histogram.getBinIndex (absoluteGate); i < histogram.getNumberOfBins(); ++i)
-            gatedCount += counts[i];
-        if (gatedCount == 0)
+        if (blocksAtOrAboveAbsoluteGate == 0)
             return CheckResultAndFlag (CheckResult (false, noBlockAboveAbsoluteThreshold), true);
         return CheckResultAndFlag (CheckResult (true), true);
     }
@@ -681,7 +697,7 @@ bool TimeAlignedLoudnessMeter::restoreState (BinaryData::Reader& reader, Progres
     const float blockStep = numBlocks > 0 ? phase / static_cast<float> (numBlocks) : 0.0f;
     for (const auto& block : blockLoudness)
     {
-        histogram.countValue (block.value);
+        countBlock (block.value);
         step (blockStep, true);
     }
     clearCachedResults();

@@ -108,6 +108,10 @@ private:
     /** Writes at the block list's next index, moving a replaced value out of the histogram. */
     void storeBlockLoudness (float loudness);
     void clearCachedResults();
+    /** Count a block in the histogram or take it out, keeping the count at or above the absolute gate
+        in step with the bins so that the gate check needs no pass over them. */
+    void countBlock (float loudness);
+    void uncountBlock (float loudness);
 
     MultiMonoAlgorithmWrapper<Vector<float>, Vector<float>> kFilterWrapper;
     Block kWeightedHop;
@@ -119,6 +123,8 @@ private:
     std::int32_t hopsPerBlock = 0;
     std::int32_t blockSizeInSamples = 0;
     float absoluteGate = 0.0f;
+    std::int32_t absoluteGateBin = 0;
+    std::int64_t blocksAtOrAboveAbsoluteGate = 0;
     float relativeGate = 0.0f;
     bool kFilterDisabled = false;
     optional<float> integratedLoudness;

@@ -447,3 +447,40 @@ TEST (TimeAlignedLoudnessMeter, RefusesHopsThatDoNotFit)
     }
     EXPECT_EQ (meter.getInstantaneousLoudnessList().size(), 0u);
 }
+
+TEST (TimeAlignedLoudnessMeter, AbsoluteGateCheckFollowsBlocksEnteringAndLeaving)
+{
+    const Settings s;
+    Meter meter;
+    meter.prepare (parametersFor (s), true);
+    const std::string noneAbove = "No loudness block above absolute threshold";
+    auto expectAbove = [&] (bool above, const char* step)
+    {
+        const auto& histogram = histogramOf (meter);
+        int counted = 0;
+        for (int i = histogram.getBinIndex (s.absoluteGate); i < histogram.getNumberOfBins(); ++i)
+            counted += histogram.getCount (i);
+        EXPECT_EQ (counted > 0, above) << step;
+        const std::string message = auxMessage (meter, Meter::integratedLoudnessInLUFS());
+        EXPECT_EQ (message.find (noneAbove) == std::string::npos, above) << step << ": " << message;
+    };
+
+    for (const float value : {0.0f, 0.0f, 0.1f, 0.0f})
+        feedConstant (meter, s, value);
+    expectAbove (true, "one loud block");
+
+    // Hop 2 made silent again: the only loud block is recomputed and leaves the histogram.
+    ASSERT_TRUE (meter.setParameter ("timeIndexOfNextInput", 2).success());
+    feedConstant (meter, s, 0.0f);
+    expectAbove (false, "loud block replaced");
+
+    ASSERT_TRUE (meter.setParameter ("timeIndexOfNextInput", 2).success());
+    feedConstant (meter, s, 0.1f);
+    expectAbove (true, "loud block back");
+
+    meter.reset();
+    expectAbove (false, "after reset");
+    for (int hop = 0; hop < 4; ++hop)
+        feedConstant (meter, s, 0.1f);
+    expectAbove (true, "loud after reset");
+}
