@@ -37,6 +37,26 @@ void LoudnessHistogram::setup (float lowerBoundInLUFS, float upperBoundInLUFS, s
     start = lowerBoundInLUFS;
     binWidth = width;
     clear();
+
+    constexpr std::int32_t maxTabledBins = 1 << 16;
+    binEnergies.clear();
+    binEnergiesStart = start;
+    binEnergiesWidth = binWidth;
+    if (n <= maxTabledBins)
+    {
+        binEnergies.resize (static_cast<std::size_t> (n));
+        for (std::int32_t i = 0; i < n; ++i)
+            binEnergies[static_cast<std::size_t> (i)] =
+                std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
+    }
+}
+
+float LoudnessHistogram::binEnergy (std::int32_t i) const
+{
+    if (binEnergies.size() == static_cast<std::size_t> (numberOfBins) && binEnergiesStart == start &&
+        binEnergiesWidth == binWidth)
+        return binEnergies[static_cast<std::size_t> (i)];
+    return std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
 }
 
 float LoudnessHistogram::getIntegratedLoudness (float thresholdInLUFS) const
@@ -49,8 +69,7 @@ float LoudnessHistogram::getIntegratedLoudness (float thresholdInLUFS) const
         const std::int32_t c = counts[i];
         if (c == 0)
             continue; // adds exactly 0 to both sums
-        const float e =
-            std::pow (10.0f, (static_cast<float> (i) * binWidth + start + loudnessOffset) / 10.0f);
+        const float e = binEnergy (i);
         sum += c;
         total += e * static_cast<float> (c);
     }

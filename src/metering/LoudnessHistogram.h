@@ -4,6 +4,7 @@
 #include "metering/Histogram.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vantor
 {
@@ -36,6 +37,15 @@ public:
     static float binWidthForDecimalPlaces (std::int32_t decimalPlaces);
     /** The number of bins setup makes; 0 or less when it cannot make a grid. */
     static std::int32_t numberOfBinsFor (float lowerBoundInLUFS, float upperBoundInLUFS, float binWidth);
+
+private:
+    float binEnergy (std::int32_t binIndex) const;
+
+    // The energy of every bin of the grid setup made, so the energy mean needs no power per query;
+    // left empty for very fine grids.
+    std::vector<float> binEnergies;
+    float binEnergiesStart = 0.0f;
+    float binEnergiesWidth = 0.0f;
 };
 
 } // namespace vantor

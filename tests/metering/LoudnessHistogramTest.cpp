@@ -206,3 +206,39 @@ TEST (LoudnessHistogram, CopiesOwnTheirCountsAndDeallocateEmpties)
     EXPECT_EQ (grid.getBinWidth(), 0.0f);
     EXPECT_EQ (grid.getStart(), 0.0f);
 }
+
+// The energy mean sums bin by bin in single precision; the result must not depend on how a bin's
+// energy is obtained, on coarse grids and on a very fine one.
+TEST (LoudnessHistogram, IntegratedLoudnessKeepsTheBitsOfTheBinByBinSum)
+{
+    struct Grid
+    {
+        float lower, upper;
+        int decimalPlaces;
+    };
+    for (const Grid& grid : {Grid {-80.0f, -70.0f, 1}, Grid {-90.0f, 10.0f, 2}, Grid {-71.0f, -69.0f, 5}})
+    {
+        LoudnessHistogram histogram;
+        histogram.setup (grid.lower, grid.upper, grid.decimalPlaces);
+        const int n = histogram.getNumberOfBins();
+        for (int k = 0; k < 97; ++k)
+            histogram.countValue (grid.lower + (grid.upper - grid.lower) * float ((k * 37) % 97) / 97.0f);
+        const float threshold = grid.lower + (grid.upper - grid.lower) * 0.3f;
+
+        int sum = 0;
+        float total = 0.0f;
+        for (int i = histogram.getBinIndex (threshold); i < n; ++i)
+        {
+            const int c = histogram.getCount (i);
+            if (c == 0)
+                continue;
+            const float start = histogram.getStart(), width = histogram.getBinWidth();
+            total += std::pow (10.0f, (float (i) * width + start + LoudnessHistogram::loudnessOffset) / 10.0f) *
+                     float (c);
+            sum += c;
+        }
+        const float expected =
+            10.0f * std::log10 (total / float (sum) + LoudnessHistogram::energyFloor) - LoudnessHistogram::loudnessOffset;
+        EXPECT_EQ (histogram.getIntegratedLoudness (threshold), expected) << grid.decimalPlaces;
+    }
+}
