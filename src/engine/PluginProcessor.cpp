@@ -33,11 +33,16 @@ PluginProcessor::PluginProcessor (bool isStandalone, std::unique_ptr<MeasuringUn
                                 .withInput ("Main", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Main", juce::AudioChannelSet::stereo(), true))
 {
+    // Inside a plug-in module the framework may run its own message thread, whose timers (the
+    // profile listener, the logger) would otherwise read the engine while it is being built here.
+    const juce::MessageManagerLock messageThreadStopped;
     impl = std::make_unique<Impl> (*this, isStandalone, std::move (units));
 }
 
 PluginProcessor::~PluginProcessor()
 {
+    // The same holds while the engine is taken apart: no timer of it may run meanwhile.
+    const juce::MessageManagerLock messageThreadStopped;
     impl.reset();
 }
 
