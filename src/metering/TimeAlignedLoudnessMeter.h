@@ -13,7 +13,6 @@
 #include "framework/Vector.h"
 #include "metering/InstantaneousEnergyProcessor.h"
 #include "metering/LoudnessHistogram.h"
-#include "metering/MultiChannelKFilter.h"
 #include "metering/ProgressChangeCallback.h"
 #include "metering/TimeIndexedList.h"
 
@@ -114,7 +113,7 @@ private:
     void countBlock (float loudness);
     void uncountBlock (float loudness);
 
-    MultiChannelKFilter kFilterWrapper;
+    MultiMonoAlgorithmWrapper<Vector<float>, Vector<float>> kFilterWrapper;
     Block kWeightedHop;
     InstantaneousEnergyProcessor energyProcessor;
     TimeIndexedList<float> hopEnergies;
