@@ -10,9 +10,9 @@
 namespace vantor
 {
 
-/** An algorithm with a typed input and output and the specifications of both.
+/** An algorithm with a typed input and output and a Specification object for each.
 
-    Callers run it with processChecked, which tests the block against the specifications first. */
+    Callers run it with processChecked, which tests the block against its Specification objects first. */
 template <class In, class Out> class Algorithm : public AlgorithmBase
 {
 public:

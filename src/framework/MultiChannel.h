@@ -28,7 +28,7 @@ public:
     /** Throws AlgorithmExceptions::InvalidArgument "channel index out of bounds". */
     Vector<float>& getChannel (std::int32_t channelIndex) const;
 
-    /** Replaces the records by numChannels new ones sized from the specification's maximum (all 0).
+    /** Replaces the records by numChannels new ones sized from a Specification object's maximum (all 0).
         When an allocation fails the old records stay as they were. */
     void create (std::int32_t newNumChannels, const NumElementsSpecification& samplesPerChannel);
 

@@ -108,7 +108,7 @@ public:
             return valueSpecification();
     }
 
-    /** The block against the specifications ("invalid input buffer", "invalid output buffer"), then
+    /** The block against its Specification objects ("invalid input buffer", "invalid output buffer"), then
         each channel against its algorithm. Never throws: exceptions of the checks become failed
         results. */
     CheckResult canProcess (const MultiChannel<In>& input, const MultiChannel<Out>& output) const override

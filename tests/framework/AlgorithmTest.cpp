@@ -203,7 +203,7 @@ TEST (Algorithm, ProcessCheckedRules)
     EXPECT_EQ (errorText ([&] { f.meter.processChecked (f.block, f.result); }), "block failed");
     EXPECT_FALSE (f.meter.hasProcessed());
 
-    // The specifications read the stored parameters afresh: before prepare they cannot be computed,
+    // Specification getters read the stored parameters afresh: before prepare they cannot be computed,
     // and the check says so instead of throwing.
     PeakMeter fresh;
     EXPECT_EQ (errorText ([&] { fresh.getInputSpecification(); }),
