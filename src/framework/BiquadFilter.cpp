@@ -89,6 +89,56 @@ void BiquadFilter::process (const Vector<float>& input, Vector<float>& output)
     state[1] = s2;
 }
 
+/** The two stages of one channel in registers; step is the arithmetic of process, stage after stage. */
+struct BiquadFilter::SeriesRun
+{
+    SeriesRun (BiquadFilter& firstStage, BiquadFilter& secondStage) noexcept
+        : first (firstStage), second (secondStage), noiseA (firstStage.antiDenormal),
+          noiseB (secondStage.antiDenormal), b0A (firstStage.feedForward[0]), b1A (firstStage.feedForward[1]),
+          b2A (firstStage.feedForward[2]), a1A (firstStage.feedBack[1]), a2A (firstStage.feedBack[2]),
+          b0B (secondStage.feedForward[0]), b1B (secondStage.feedForward[1]),
+          b2B (secondStage.feedForward[2]), a1B (secondStage.feedBack[1]), a2B (secondStage.feedBack[2]),
+          s1A (firstStage.state[0]), s2A (firstStage.state[1]), s1B (secondStage.state[0]),
+          s2B (secondStage.state[1])
+    {
+    }
+
+    inline float step (float input, std::int32_t i) noexcept
+    {
+        const std::int32_t k = i & (antiDenormalTableSize - 1);
+        const float xA = input + noiseA[k];
+        const float yA = b0A * xA + s1A;
+        const float nextS2A = a2A * yA + b2A * xA;
+        s1A = (b1A * xA + s2A) + a1A * yA;
+        s2A = nextS2A;
+
+        const float xB = yA + noiseB[k];
+        const float yB = b0B * xB + s1B;
+        const float nextS2B = a2B * yB + b2B * xB;
+        s1B = (b1B * xB + s2B) + a1B * yB;
+        s2B = nextS2B;
+        return yB;
+    }
+
+    void finish() noexcept
+    {
+        first.state[0] = s1A;
+        first.state[1] = s2A;
+        second.state[0] = s1B;
+        second.state[1] = s2B;
+        first.setProcessed (true);
+        second.setProcessed (true);
+    }
+
+    BiquadFilter& first;
+    BiquadFilter& second;
+    const float* noiseA;
+    const float* noiseB;
+    const float b0A, b1A, b2A, a1A, a2A;
+    const float b0B, b1B, b2B, a1B, a2B;
+    float s1A, s2A, s1B, s2B;
+};
+
 void BiquadFilter::processInSeries (BiquadFilter& first, BiquadFilter& second, const Vector<float>& input,
                                     Vector<float>& output)
 {
@@ -97,36 +147,113 @@ void BiquadFilter::processInSeries (BiquadFilter& first, BiquadFilter& second, c
     const std::int32_t n = input.getSize() < output.getSize() ? input.getSize() : output.getSize();
     const float* in = input.getData();
     float* out = output.getData();
-    const float* noiseA = first.antiDenormal;
-    const float* noiseB = second.antiDenormal;
-    const float b0A = first.feedForward[0], b1A = first.feedForward[1], b2A = first.feedForward[2];
-    const float a1A = first.feedBack[1], a2A = first.feedBack[2];
-    const float b0B = second.feedForward[0], b1B = second.feedForward[1], b2B = second.feedForward[2];
-    const float a1B = second.feedBack[1], a2B = second.feedBack[2];
-    float s1A = first.state[0], s2A = first.state[1];
-    float s1B = second.state[0], s2B = second.state[1];
+    SeriesRun run (first, second);
     for (std::int32_t i = 0; i < n; ++i)
+        out[i] = run.step (in[i], i);
+    run.finish();
+}
+
+namespace
+{
+// Four channels side by side; every lane does exactly the scalar float arithmetic of its own channel.
+using Lanes = float __attribute__ ((vector_size (16)));
+constexpr int laneCount = 4;
+} // namespace
+
+template <int count> void BiquadFilter::processLanes (const SeriesChannel* channels, std::int32_t numSamples)
+{
+    static_assert (count >= 1 && count <= laneCount, "a pass takes one to four channels");
+    // Lanes without a channel repeat the first one; their results are dropped.
+    auto lane = [channels] (int l) -> const SeriesChannel& { return channels[l < count ? l : 0]; };
+    auto gather = [&lane] (auto get) {
+        return Lanes{get (lane (0)), get (lane (1)), get (lane (2)), get (lane (3))};
+    };
+    const Lanes b0A = gather ([] (const SeriesChannel& c) { return c.first->feedForward[0]; });
+    const Lanes b1A = gather ([] (const SeriesChannel& c) { return c.first->feedForward[1]; });
+    const Lanes b2A = gather ([] (const SeriesChannel& c) { return c.first->feedForward[2]; });
+    const Lanes a1A = gather ([] (const SeriesChannel& c) { return c.first->feedBack[1]; });
+    const Lanes a2A = gather ([] (const SeriesChannel& c) { return c.first->feedBack[2]; });
+    const Lanes b0B = gather ([] (const SeriesChannel& c) { return c.second->feedForward[0]; });
+    const Lanes b1B = gather ([] (const SeriesChannel& c) { return c.second->feedForward[1]; });
+    const Lanes b2B = gather ([] (const SeriesChannel& c) { return c.second->feedForward[2]; });
+    const Lanes a1B = gather ([] (const SeriesChannel& c) { return c.second->feedBack[1]; });
+    const Lanes a2B = gather ([] (const SeriesChannel& c) { return c.second->feedBack[2]; });
+    Lanes s1A = gather ([] (const SeriesChannel& c) { return c.first->state[0]; });
+    Lanes s2A = gather ([] (const SeriesChannel& c) { return c.first->state[1]; });
+    Lanes s1B = gather ([] (const SeriesChannel& c) { return c.second->state[0]; });
+    Lanes s2B = gather ([] (const SeriesChannel& c) { return c.second->state[1]; });
+
+    const float* in[laneCount];
+    float* out[laneCount];
+    const float* noiseA[laneCount];
+    const float* noiseB[laneCount];
+    for (int l = 0; l < laneCount; ++l)
+    {
+        in[l] = lane (l).input;
+        out[l] = lane (l).output;
+        noiseA[l] = lane (l).first->antiDenormal;
+        noiseB[l] = lane (l).second->antiDenormal;
+    }
+
+    for (std::int32_t i = 0; i < numSamples; ++i)
     {
         const std::int32_t k = i & (antiDenormalTableSize - 1);
-        const float xA = in[i] + noiseA[k];
-        const float yA = b0A * xA + s1A;
-        const float nextS2A = a2A * yA + b2A * xA;
+        // All inputs are read before any output is written, so a channel may filter in place.
+        const Lanes x{in[0][i], in[1][i], in[2][i], in[3][i]};
+        const Lanes xA = x + Lanes{noiseA[0][k], noiseA[1][k], noiseA[2][k], noiseA[3][k]};
+        const Lanes yA = b0A * xA + s1A;
+        const Lanes nextS2A = a2A * yA + b2A * xA;
         s1A = (b1A * xA + s2A) + a1A * yA;
         s2A = nextS2A;
 
-        const float xB = yA + noiseB[k];
-        const float yB = b0B * xB + s1B;
-        out[i] = yB;
-        const float nextS2B = a2B * yB + b2B * xB;
+        const Lanes xB = yA + Lanes{noiseB[0][k], noiseB[1][k], noiseB[2][k], noiseB[3][k]};
+        const Lanes yB = b0B * xB + s1B;
+        const Lanes nextS2B = a2B * yB + b2B * xB;
         s1B = (b1B * xB + s2B) + a1B * yB;
         s2B = nextS2B;
+        for (int l = 0; l < count; ++l)
+            out[l][i] = yB[l];
     }
-    first.state[0] = s1A;
-    first.state[1] = s2A;
-    second.state[0] = s1B;
-    second.state[1] = s2B;
-    first.setProcessed (true);
-    second.setProcessed (true);
+
+    for (int l = 0; l < count; ++l)
+    {
+        BiquadFilter& first = *channels[l].first;
+        BiquadFilter& second = *channels[l].second;
+        first.state[0] = s1A[l];
+        first.state[1] = s2A[l];
+        second.state[0] = s1B[l];
+        second.state[1] = s2B[l];
+        first.setProcessed (true);
+        second.setProcessed (true);
+    }
+}
+
+void BiquadFilter::processInSeriesMulti (const SeriesChannel* channels, std::int32_t numChannels,
+                                         std::int32_t numSamples)
+{
+    for (std::int32_t c = 0; c < numChannels; c += laneCount)
+    {
+        switch (numChannels - c)
+        {
+        case 1:
+        {
+            SeriesRun run (*channels[c].first, *channels[c].second);
+            for (std::int32_t i = 0; i < numSamples; ++i)
+                channels[c].output[i] = run.step (channels[c].input[i], i);
+            run.finish();
+            break;
+        }
+        case 2:
+            processLanes<2> (channels + c, numSamples);
+            break;
+        case 3:
+            processLanes<3> (channels + c, numSamples);
+            break;
+        default:
+            processLanes<4> (channels + c, numSamples);
+            break;
+        }
+    }
 }
 
 CheckResultAndFlag BiquadFilter::checkParameterChange (const std::string& name, const any& value)

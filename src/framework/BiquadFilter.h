@@ -6,6 +6,7 @@
 #include "framework/ReferenceWrapper.h"
 #include "framework/Vector.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vantor
@@ -44,12 +45,31 @@ public:
     static void processInSeries (BiquadFilter& first, BiquadFilter& second, const Vector<float>& input,
                                  Vector<float>& output);
 
+    /** One channel for processInSeriesMulti: its two stages and its samples. A channel may filter in
+        place; the buffers of different channels must not overlap. */
+    struct SeriesChannel
+    {
+        BiquadFilter* first = nullptr;
+        BiquadFilter* second = nullptr;
+        const float* input = nullptr;
+        float* output = nullptr;
+    };
+
+    /** processInSeries on each channel over numSamples samples, with every channel's results, state
+        and noise bit for bit those of its own call; up to four channels share a pass so that their
+        independent recursions overlap. No stage may serve two channels. */
+    static void processInSeriesMulti (const SeriesChannel* channels, std::int32_t numChannels,
+                                      std::int32_t numSamples);
+
 protected:
     CheckResultAndFlag checkParameterChange (const std::string& name, const any& value) override;
     any getAuxOutputValue (const std::string& name) override;
     void onReset() override;
 
 private:
+    struct SeriesRun;
+    template <int count> static void processLanes (const SeriesChannel* channels, std::int32_t numSamples);
+
     CheckResultAndFlag changeCoefficients (const any& value);
     CheckResultAndFlag changeDelayContent (const any& value);
 

@@ -167,4 +167,26 @@ void KFilter::process (const Vector<float>& input, Vector<float>& output)
     highPass.processChecked (shelfOutput, output);
 }
 
+void KFilter::processChannels (KFilter* const* filters, std::int32_t numChannels,
+                               const MultiChannel<Vector<float>>& input, MultiChannel<Vector<float>>& output)
+{
+    // A fixed batch keeps the audio path free of allocation; pairs never straddle two batches
+    // because the batch is even.
+    constexpr std::int32_t batchSize = 8;
+    BiquadFilter::SeriesChannel batch[batchSize];
+    for (std::int32_t start = 0; start < numChannels; start += batchSize)
+    {
+        const std::int32_t count = numChannels - start < batchSize ? numChannels - start : batchSize;
+        for (std::int32_t j = 0; j < count; ++j)
+        {
+            KFilter& filter = *filters[start + j];
+            batch[j] = {&filter.shelf, &filter.highPass, input.getChannelData (start + j),
+                        output.getChannelData (start + j)};
+        }
+        BiquadFilter::processInSeriesMulti (batch, count, input.getNumSamples());
+        for (std::int32_t j = 0; j < count; ++j)
+            filters[start + j]->setProcessed (true);
+    }
+}
+
 } // namespace vantor::Metering

@@ -3,6 +3,7 @@
 #include "framework/Algorithm.h"
 #include "framework/BiquadFilter.h"
 #include "framework/FilterCoefficients.h"
+#include "framework/MultiChannel.h"
 #include "framework/Parameter.h"
 #include "framework/Vector.h"
 
@@ -45,6 +46,14 @@ public:
     CheckResult canProcess (const Vector<float>& input, const Vector<float>& output) const override;
     /** Input and output may be the same vector. */
     void process (const Vector<float>& input, Vector<float>& output) override;
+
+    /** Filters channel i of input into channel i of output with filters[i], for numChannels channels,
+        with the results, state and processed flags of processChecked on each filter in turn; two
+        channels share a pass so that their recursions overlap. The caller makes sure that every
+        filter accepts its channel (canProcess) and that no filter appears twice. */
+    static void processChannels (KFilter* const* filters, std::int32_t numChannels,
+                                 const MultiChannel<Vector<float>>& input,
+                                 MultiChannel<Vector<float>>& output);
 
 protected:
     CheckResult checkChild (const ParameterMap& parameterMap, AlgorithmBase* child) const override;

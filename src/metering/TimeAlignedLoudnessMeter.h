@@ -13,6 +13,7 @@
 #include "framework/Vector.h"
 #include "metering/InstantaneousEnergyProcessor.h"
 #include "metering/LoudnessHistogram.h"
+#include "metering/MultiChannelKFilter.h"
 #include "metering/ProgressChangeCallback.h"
 #include "metering/TimeIndexedList.h"
 
@@ -113,7 +114,7 @@ private:
     void countBlock (float loudness);
     void uncountBlock (float loudness);
 
-    MultiMonoAlgorithmWrapper<Vector<float>, Vector<float>> kFilterWrapper;
+    MultiChannelKFilter kFilterWrapper;
     Block kWeightedHop;
     InstantaneousEnergyProcessor energyProcessor;
     TimeIndexedList<float> hopEnergies;

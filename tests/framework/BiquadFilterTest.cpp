@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,5 +311,80 @@ TEST (BiquadFilter, twoFiltersInSeriesGiveTheBitsAndStatesOfTwoPasses)
         EXPECT_EQ (stateOf (second), endB);
         EXPECT_TRUE (first.hasProcessed());
         EXPECT_TRUE (second.hasProcessed());
+    }
+}
+
+TEST (BiquadFilter, channelsSharingAPassGiveTheBitsAndStatesOfTheirOwnCalls)
+{
+    auto stateOf = [] (BiquadFilter& f)
+    {
+        if (!f.hasProcessed())
+            return std::vector<float> {0.0f, 0.0f};
+        const Vector<float>& view = f.getAuxOutput (BiquadFilter::delayContentOutput()).get();
+        return std::vector<float> {view[0], view[1]};
+    };
+
+    for (const int numChannels : {1, 2, 3, 5, 6})
+    {
+        // Two stages per channel, each channel with its own coefficients so that swapped lanes would show.
+        std::vector<std::unique_ptr<BiquadFilter>> stages;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float g = 1.0f + 0.05f * float (c);
+            const Filter::Coefficients setA ({1.5f * g, -2.7f, 1.2f}, {1.0f, -1.69f, 0.73f - 0.01f * float (c)});
+            const Filter::Coefficients setB ({1.0f, -2.0f, 1.0f}, {1.0f, -1.99f + 0.001f * float (c), 0.99f});
+            for (const Filter::Coefficients* set : {&setA, &setB})
+            {
+                stages.push_back (std::make_unique<BiquadFilter>());
+                prepare (*stages.back());
+                ASSERT_TRUE (stages.back()->setParameter ("coefficients", CoefficientsRef (*set)).success());
+            }
+        }
+
+        // Odd lengths, one past the noise table among them, each continuing from the state of the last.
+        for (const int length : {1, 3, 517, 1101})
+        {
+            std::vector<std::vector<float>> starts, ends;
+            for (auto& stage : stages)
+                starts.push_back (stateOf (*stage));
+
+            std::vector<Vector<float>> expected, actual;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const std::vector<float> samples = testSignal (length, float (length + c) * 0.001f);
+                expected.emplace_back (length);
+                actual.emplace_back (length);
+                for (int i = 0; i < length; ++i)
+                    actual.back()[i] = samples[std::size_t (i)];
+                const Vector<float> in (const_cast<float*> (samples.data()), length, false);
+                BiquadFilter::processInSeries (*stages[std::size_t (2 * c)], *stages[std::size_t (2 * c + 1)], in,
+                                               expected.back());
+            }
+            for (std::size_t s = 0; s < stages.size(); ++s)
+            {
+                ends.push_back (stateOf (*stages[s]));
+                Vector<float> values (2);
+                values[0] = starts[s][0];
+                values[1] = starts[s][1];
+                ASSERT_TRUE (stages[s]->setParameter ("delayContent", VectorRef (values)).success());
+                stages[s]->setProcessed (false);
+            }
+
+            std::vector<BiquadFilter::SeriesChannel> channels;
+            for (int c = 0; c < numChannels; ++c) // in place
+                channels.push_back ({stages[std::size_t (2 * c)].get(), stages[std::size_t (2 * c + 1)].get(),
+                                     actual[std::size_t (c)].getData(), actual[std::size_t (c)].getData()});
+            BiquadFilter::processInSeriesMulti (channels.data(), numChannels, length);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (actual[std::size_t (c)][i], expected[std::size_t (c)][i])
+                        << numChannels << " channels, length " << length << ", channel " << c << ", sample " << i;
+            for (std::size_t s = 0; s < stages.size(); ++s)
+            {
+                EXPECT_EQ (stateOf (*stages[s]), ends[s]) << numChannels << " channels, stage " << s;
+                EXPECT_TRUE (stages[s]->hasProcessed());
+            }
+        }
     }
 }
