@@ -451,21 +451,13 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
     auto timeOf = [&] (const Meter::LoudnessList::Entry& e)
     { return converter.toTimeInSamples (e.timeIndex) + length; };
 
-    const bool onlyFirst = rangeEnd.samples - last.samples <= hopLength.samples;
-    for (auto it = findFirstEntryAfter (loudness, static_cast<double> (last.samples) / d * r, timeOf);
-         it != loudness.end(); ++it)
-    {
-        const auto t = roundToSamples (timeOf (*it) / r * d);
-        if (t <= last.samples)
-            continue;
-        if (t > rangeEnd.samples)
-            break;
-        history.push_back ({it->value, Time (t, d)});
-        changed = true;
-        if (onlyFirst)
-            break;
-    }
-    return changed;
+    return appendEntriesAfter (loudness, timeOf, r, d, last.samples, rangeEnd.samples, hopLength.samples,
+                               [&] (const Meter::LoudnessList::Entry& e, juce::int64 t)
+                               {
+                                   history.push_back ({e.value, Time (t, d)});
+                                   return true;
+                               })
+           || changed;
 }
 
 LoudnessMeasuringWithHistoryUnit::Items

@@ -313,27 +313,18 @@ bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
     auto timeOf = [&] (const Meter::OverList::Entry& e)
     { return converter.toTimeInSamples (e.timeIndex) + blockLength; };
 
-    const bool onlyFirst = rangeEnd.samples - last.samples <= internalBlockLength.samples;
-    for (auto it = findFirstEntryAfter (overs, static_cast<double> (last.samples) / d * r, timeOf);
-         it != overs.end(); ++it)
-    {
-        const auto t = roundToSamples (timeOf (*it) / r * d);
-        if (t <= last.samples)
-            continue;
-        if (t > rangeEnd.samples)
-            break;
-        double peak = -3.4028234663852886e38;
-        for (const auto& record : it->value)
-            peak = juce::jmax (peak, static_cast<double> (record.truePeak));
-        if (peak >= threshold)
-        {
-            history.push_back ({Time (t, d), peak});
-            changed = true;
-        }
-        if (onlyFirst)
-            break;
-    }
-    return changed;
+    return appendEntriesAfter (overs, timeOf, r, d, last.samples, rangeEnd.samples, internalBlockLength.samples,
+                               [&] (const Meter::OverList::Entry& e, juce::int64 t)
+                               {
+                                   double peak = -3.4028234663852886e38;
+                                   for (const auto& record : e.value)
+                                       peak = juce::jmax (peak, static_cast<double> (record.truePeak));
+                                   if (peak < threshold)
+                                       return false;
+                                   history.push_back ({Time (t, d), peak});
+                                   return true;
+                               })
+           || changed;
 }
 
 TruePeakMeasuringWithHistoryUnit::Overs
