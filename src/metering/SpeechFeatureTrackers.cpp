@@ -5,6 +5,19 @@
 #include <cstring>
 #include <iterator>
 
+// SSE2 is part of every x86-64 processor; elsewhere (or built with -DKESTRA_SPEECH_SSE=0) the
+// same operations run one lane at a time.
+#if !defined(KESTRA_SPEECH_SSE)
+#if defined(__SSE2__)
+#define KESTRA_SPEECH_SSE 1
+#else
+#define KESTRA_SPEECH_SSE 0
+#endif
+#endif
+#if KESTRA_SPEECH_SSE
+#include <emmintrin.h>
+#endif
+
 namespace vantor::Metering
 {
 namespace
@@ -74,38 +87,125 @@ const Stump stumps[20] = {
 };
 } // namespace
 
-int speechFft (float* real, float* imaginary, int n)
+namespace
 {
-    if (n < 2 || n > 1024 || (n & (n - 1)) != 0)
-        return -1;
+// Twiddle factors of every butterfly span, made once by the same float recurrence the transform
+// is defined with (they depend on the span only), and the swap pairs of the bit reversal.
+struct FftTables
+{
+    // Span s (4 to 1024) keeps its s/2 factors from index s/2 on, so those of span 8 and up are
+    // aligned for vector loads.
+    alignas (16) float twiddleReal[1024];
+    alignas (16) float twiddleImaginary[1024];
+    // Size 2^b keeps its swap pairs from swapStart[b] to swapStart[b + 1].
+    uint16_t swaps[2 * 1024][2];
+    int swapStart[12];
 
-    for (int span = n; span >= 4; span /= 2)
+    FftTables()
+    {
+        for (int span = 4; span <= 1024; span *= 2)
+        {
+            const int half = span / 2;
+            const float stepReal = (float)std::cos (twoPi / span);
+            const float stepImaginary = (float)-std::sin (twoPi / span);
+            float re = 1.0f, im = 0.0f;
+            for (int j = 0; j < half; ++j)
+            {
+                twiddleReal[half + j] = re;
+                twiddleImaginary[half + j] = im;
+                const float nextReal = re * stepReal - im * stepImaginary;
+                im = re * stepImaginary + im * stepReal;
+                re = nextReal;
+            }
+        }
+        int count = 0;
+        for (int bits = 0; bits <= 10; ++bits)
+        {
+            swapStart[bits] = count;
+            const int n = 1 << bits;
+            for (int i = 1, j = 0; i < n; ++i)
+            {
+                int bit = n >> 1;
+                for (; (j & bit) != 0; bit >>= 1)
+                    j ^= bit;
+                j |= bit;
+                if (i < j)
+                {
+                    swaps[count][0] = (uint16_t)i;
+                    swaps[count][1] = (uint16_t)j;
+                    ++count;
+                }
+            }
+        }
+        swapStart[11] = count;
+    }
+};
+
+const FftTables& fftTables()
+{
+    static const FftTables tables;
+    return tables;
+}
+
+int log2Of (int n)
+{
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    return bits;
+}
+
+// One butterfly, exactly as the transform defines it.
+inline void butterfly (float* real, float* imaginary, int a, int b, float twiddleReal, float twiddleImaginary)
+{
+    const float uReal = real[a], uImaginary = imaginary[a];
+    const float dReal = uReal - real[b], dImaginary = uImaginary - imaginary[b];
+    real[a] = uReal + real[b];
+    imaginary[a] = uImaginary + imaginary[b];
+    real[b] = dReal * twiddleReal - dImaginary * twiddleImaginary;
+    imaginary[b] = dReal * twiddleImaginary + dImaginary * twiddleReal;
+}
+
+// Stages of span 8 and up: the butterflies of a stage are independent, so within a group they run
+// four at a time, each lane with the scalar operations in the scalar order.
+void spanStages (float* real, float* imaginary, int n, const FftTables& t)
+{
+    for (int span = n; span >= 8; span /= 2)
     {
         const int half = span / 2;
-        const float stepReal = (float)std::cos (twoPi / span);
-        const float stepImaginary = (float)-std::sin (twoPi / span);
-        float twiddleReal = 1.0f;
-        float twiddleImaginary = 0.0f;
-        for (int j = 0; j < half; ++j)
+        const float* twiddleReal = t.twiddleReal + half;
+        const float* twiddleImaginary = t.twiddleImaginary + half;
+        for (int g = 0; g < n; g += span)
         {
-            for (int g = 0; g < n; g += span)
+            float* aReal = real + g;
+            float* aImaginary = imaginary + g;
+            float* bReal = aReal + half;
+            float* bImaginary = aImaginary + half;
+#if KESTRA_SPEECH_SSE
+            for (int j = 0; j < half; j += 4)
             {
-                const int a = g + j;
-                const int b = a + half;
-                const float uReal = real[a], uImaginary = imaginary[a];
-                const float dReal = uReal - real[b], dImaginary = uImaginary - imaginary[b];
-                real[a] = uReal + real[b];
-                imaginary[a] = uImaginary + imaginary[b];
-                real[b] = dReal * twiddleReal - dImaginary * twiddleImaginary;
-                imaginary[b] = dReal * twiddleImaginary + dImaginary * twiddleReal;
+                const __m128 uReal = _mm_loadu_ps (aReal + j), uImaginary = _mm_loadu_ps (aImaginary + j);
+                const __m128 vReal = _mm_loadu_ps (bReal + j), vImaginary = _mm_loadu_ps (bImaginary + j);
+                const __m128 tReal = _mm_load_ps (twiddleReal + j), tImaginary = _mm_load_ps (twiddleImaginary + j);
+                const __m128 dReal = _mm_sub_ps (uReal, vReal), dImaginary = _mm_sub_ps (uImaginary, vImaginary);
+                _mm_storeu_ps (aReal + j, _mm_add_ps (uReal, vReal));
+                _mm_storeu_ps (aImaginary + j, _mm_add_ps (uImaginary, vImaginary));
+                _mm_storeu_ps (bReal + j, _mm_sub_ps (_mm_mul_ps (dReal, tReal), _mm_mul_ps (dImaginary, tImaginary)));
+                _mm_storeu_ps (bImaginary + j,
+                               _mm_add_ps (_mm_mul_ps (dReal, tImaginary), _mm_mul_ps (dImaginary, tReal)));
             }
-            const float nextReal = twiddleReal * stepReal - twiddleImaginary * stepImaginary;
-            twiddleImaginary = twiddleReal * stepImaginary + twiddleImaginary * stepReal;
-            twiddleReal = nextReal;
+#else
+            for (int j = 0; j < half; ++j)
+                butterfly (aReal, aImaginary, j, j + half, twiddleReal[j], twiddleImaginary[j]);
+#endif
         }
     }
+}
 
-    for (int g = 0; g < n; g += 2)
+// The last stage, span 2, without twiddles.
+void spanTwo (float* real, float* imaginary, int from, int to)
+{
+    for (int g = from; g < to; g += 2)
     {
         const float uReal = real[g], uImaginary = imaginary[g];
         real[g] = uReal + real[g + 1];
@@ -113,18 +213,89 @@ int speechFft (float* real, float* imaginary, int n)
         real[g + 1] = uReal - real[g + 1];
         imaginary[g + 1] = uImaginary - imaginary[g + 1];
     }
+}
 
-    for (int i = 1, j = 0; i < n; ++i)
+// The stage of span 4 and the last stage of span 2 touch only the four elements of one group, so
+// they run together on each group.
+void lastStages (float* real, float* imaginary, int n, const FftTables& t)
+{
+    const float t0Real = t.twiddleReal[2], t0Imaginary = t.twiddleImaginary[2];
+    const float t1Real = t.twiddleReal[3], t1Imaginary = t.twiddleImaginary[3];
+    int g = 0;
+#if KESTRA_SPEECH_SSE
+    // Four groups at a time: transposed, lane i holds group i and each register one position.
+    const __m128 oneReal = _mm_set1_ps (t0Real), oneImaginary = _mm_set1_ps (t0Imaginary);
+    const __m128 turnReal = _mm_set1_ps (t1Real), turnImaginary = _mm_set1_ps (t1Imaginary);
+    for (; g + 16 <= n; g += 16)
     {
-        int bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j)
-        {
-            std::swap (real[i], real[j]);
-            std::swap (imaginary[i], imaginary[j]);
-        }
+        __m128 r0 = _mm_loadu_ps (real + g), r1 = _mm_loadu_ps (real + g + 4);
+        __m128 r2 = _mm_loadu_ps (real + g + 8), r3 = _mm_loadu_ps (real + g + 12);
+        __m128 i0 = _mm_loadu_ps (imaginary + g), i1 = _mm_loadu_ps (imaginary + g + 4);
+        __m128 i2 = _mm_loadu_ps (imaginary + g + 8), i3 = _mm_loadu_ps (imaginary + g + 12);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _MM_TRANSPOSE4_PS (i0, i1, i2, i3);
+
+        // Span 4: (0, 2) with the first twiddle, (1, 3) with the second.
+        const __m128 d0Real = _mm_sub_ps (r0, r2), d0Imaginary = _mm_sub_ps (i0, i2);
+        const __m128 a0Real = _mm_add_ps (r0, r2), a0Imaginary = _mm_add_ps (i0, i2);
+        const __m128 b2Real = _mm_sub_ps (_mm_mul_ps (d0Real, oneReal), _mm_mul_ps (d0Imaginary, oneImaginary));
+        const __m128 b2Imaginary = _mm_add_ps (_mm_mul_ps (d0Real, oneImaginary), _mm_mul_ps (d0Imaginary, oneReal));
+        const __m128 d1Real = _mm_sub_ps (r1, r3), d1Imaginary = _mm_sub_ps (i1, i3);
+        const __m128 a1Real = _mm_add_ps (r1, r3), a1Imaginary = _mm_add_ps (i1, i3);
+        const __m128 b3Real = _mm_sub_ps (_mm_mul_ps (d1Real, turnReal), _mm_mul_ps (d1Imaginary, turnImaginary));
+        const __m128 b3Imaginary =
+            _mm_add_ps (_mm_mul_ps (d1Real, turnImaginary), _mm_mul_ps (d1Imaginary, turnReal));
+
+        // Span 2: (0, 1) and (2, 3).
+        r0 = _mm_add_ps (a0Real, a1Real);
+        r1 = _mm_sub_ps (a0Real, a1Real);
+        r2 = _mm_add_ps (b2Real, b3Real);
+        r3 = _mm_sub_ps (b2Real, b3Real);
+        i0 = _mm_add_ps (a0Imaginary, a1Imaginary);
+        i1 = _mm_sub_ps (a0Imaginary, a1Imaginary);
+        i2 = _mm_add_ps (b2Imaginary, b3Imaginary);
+        i3 = _mm_sub_ps (b2Imaginary, b3Imaginary);
+
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _MM_TRANSPOSE4_PS (i0, i1, i2, i3);
+        _mm_storeu_ps (real + g, r0);
+        _mm_storeu_ps (real + g + 4, r1);
+        _mm_storeu_ps (real + g + 8, r2);
+        _mm_storeu_ps (real + g + 12, r3);
+        _mm_storeu_ps (imaginary + g, i0);
+        _mm_storeu_ps (imaginary + g + 4, i1);
+        _mm_storeu_ps (imaginary + g + 8, i2);
+        _mm_storeu_ps (imaginary + g + 12, i3);
+    }
+#endif
+    if (n == 2)
+    {
+        spanTwo (real, imaginary, 0, 2);
+        return;
+    }
+    for (; g < n; g += 4)
+    {
+        butterfly (real, imaginary, g, g + 2, t0Real, t0Imaginary);
+        butterfly (real, imaginary, g + 1, g + 3, t1Real, t1Imaginary);
+        spanTwo (real, imaginary, g, g + 4);
+    }
+}
+} // namespace
+
+int speechFft (float* real, float* imaginary, int n)
+{
+    if (n < 2 || n > 1024 || (n & (n - 1)) != 0)
+        return -1;
+    const FftTables& t = fftTables();
+    spanStages (real, imaginary, n, t);
+    lastStages (real, imaginary, n, t);
+
+    const int bits = log2Of (n);
+    for (int s = t.swapStart[bits]; s < t.swapStart[bits + 1]; ++s)
+    {
+        const int i = t.swaps[s][0], j = t.swaps[s][1];
+        std::swap (real[i], real[j]);
+        std::swap (imaginary[i], imaginary[j]);
     }
     return 0;
 }
