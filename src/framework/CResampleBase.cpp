@@ -9,6 +9,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantor
 {
 namespace Resample
@@ -407,8 +411,7 @@ int CResampleTyped<Sample>::process (const void* input, void* output, float inpu
 
     const int numOutputs = outputsForSteps (steps, g);
     auto* out = static_cast<Sample*> (output);
-    for (int c = 0; c < C; ++c)
-        runKernel (origin() + c, out + c, numOutputs, timePosition, scale, g);
+    runKernel (origin(), out, numOutputs, timePosition, scale, g);
 
     const double timeStep = static_cast<double> (1.0f / g);
     for (int k = 0; k < numOutputs; ++k)
@@ -485,40 +488,268 @@ void CResampleFloat::buildTable (int n)
     for (int i = 1; i < n; ++i)
         differences[i - 1] = values[i] - values[i - 1];
     differences[n - 1] = 0.0f;
+    cachedPhase = -1;
 }
 
-void CResampleFloat::runKernel (const float* samples, float* output, int numOutputs, double time, float scale,
-                                float g)
+// The first output of a phase: its coefficients are computed tap by tap, kept for the outputs that follow
+// with the same phase, and used for the first channel on the way.
+void CResampleFloat::sumNewPhase (const float* samples, float* output, std::int64_t frame, std::int64_t phase,
+                                  std::int64_t step, float scale)
 {
-    const std::int64_t step = tableStep (g);
     const std::int64_t end = std::int64_t (tableLength) * 128;
-    const double timeStep = static_cast<double> (1.0f / g);
     const std::int64_t C = channels;
-
     const auto coefficient = [this] (std::int64_t h) {
         const auto index = static_cast<std::size_t> (h >> 7);
         return static_cast<float> (h & 127) * 0.0078125f * differences[index] + values[index];
     };
+    float* c = cache.coefficients;
+    int n = 0;
 
-    for (int k = 0; k < numOutputs; ++k)
+    float left = 0.0f;
+    std::int64_t p = frame;
+    for (std::int64_t h = (phase * step) >> 15; h < end; h += step, --p)
     {
-        const auto T = static_cast<std::int64_t> (time * 32768.0);
-        const std::int64_t frame = T >> 15;
-        const std::int64_t phase = T & 32767;
+        const float k = coefficient (h);
+        c[n++] = k;
+        left += k * samples[p * C];
+    }
+    cache.left = n;
 
-        float left = 0.0f;
-        std::int64_t h = (phase * step) >> 15;
-        for (std::int64_t p = frame; h < end; --p, h += step)
-            left += coefficient (h) * samples[p * C];
+    float right = 0.0f;
+    p = frame + 1;
+    const std::int64_t mirrored = (32768 - phase) & 32767;
+    for (std::int64_t h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0); h < end - 128; h += step, ++p)
+    {
+        const float k = coefficient (h);
+        c[n++] = k;
+        right += k * samples[p * C];
+    }
+    cache.right = n - cache.left;
+    cachedPhase = phase;
 
-        float right = 0.0f;
-        const std::int64_t mirrored = (32768 - phase) & 32767;
-        h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
-        for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
-            right += coefficient (h) * samples[p * C];
+    output[0] = (right + left) * scale;
+    if (C > 1)
+    {
+        const Phase* single = &cache;
+        sumOutputs<1> (samples + 1, output + 1, &frame, &single, scale, C - 1);
+    }
+}
 
-        output[std::int64_t (k) * C] = (right + left) * scale;
-        time += timeStep;
+// N consecutive outputs of every channel. Each output's two sums run tap by tap in the order of the
+// plain loop; the 2N sums are independent, so their additions overlap instead of waiting on each other.
+template <int N>
+void CResampleFloat::sumOutputs (const float* samples, float* output, const std::int64_t* frames,
+                                 const Phase* const* phases, float scale, int numChannels) const
+{
+    const std::int64_t C = channels;
+    int common = phases[0]->left;
+    for (int j = 0; j < N; ++j)
+        common = std::min (common, std::min (phases[j]->left, phases[j]->right));
+
+    for (std::int64_t c = 0; c < numChannels; ++c)
+    {
+        const float* s = samples + c;
+        float left[N];
+        float right[N];
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j)
+            left[j] = right[j] = 0.0f;
+
+        for (int i = 0; i < common; ++i)
+#pragma GCC unroll 8
+            for (int j = 0; j < N; ++j)
+            {
+                const float* k = phases[j]->coefficients;
+                left[j] += k[i] * s[(frames[j] - i) * C];
+                right[j] += k[phases[j]->left + i] * s[(frames[j] + 1 + i) * C];
+            }
+
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j)
+        {
+            const Phase& p = *phases[j];
+            for (int i = common; i < p.left; ++i)
+                left[j] += p.coefficients[i] * s[(frames[j] - i) * C];
+            for (int i = common; i < p.right; ++i)
+                right[j] += p.coefficients[p.left + i] * s[(frames[j] + 1 + i) * C];
+            output[j * C + c] = (right[j] + left[j]) * scale;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Outputs that lie a whole number D of input frames apart and share the cached phase: tap i of output k
+// reads frame f + D k - i (left) or f + D k + 1 + i (right). Split into D streams of every D-th frame,
+// each tap reads consecutive values for consecutive outputs, so four outputs run in the four lanes,
+// each lane doing the plain loop's multiplications and additions in its order.
+void CResampleFloat::sumWholeSteps (const float* samples, float* output, int numOutputs, std::int64_t frame,
+                                    int D, float scale)
+{
+    const std::int64_t C = channels;
+    const int nL = cache.left;
+    const int nR = cache.right;
+    const std::int64_t a = (nL + D - 1) / D + 1; // the first output's frame lies D a after the streams' start
+    const std::int64_t base = frame - D * a;
+    const std::int64_t xMin = D * a - nL + 1;
+    const std::int64_t xMax = D * a + D * std::int64_t (numOutputs - 1) + nR;
+    const std::int64_t length = xMax / D + 1;
+
+    streams.resize (std::size_t (length) * std::size_t (D));
+    tapOffsets.resize (std::size_t (nL + nR));
+    broadcast.resize (4 * std::size_t (nL + nR));
+    for (int i = 0; i < nL + nR; ++i)
+    {
+        const std::int64_t x = i < nL ? D * a - i : D * a + 1 + (i - nL);
+        tapOffsets[std::size_t (i)] = (x % D) * length + x / D;
+        for (int lane = 0; lane < 4; ++lane)
+            broadcast[4 * std::size_t (i) + std::size_t (lane)] = cache.coefficients[i];
+    }
+
+    const __m128 scale4 = _mm_set1_ps (scale);
+    const __m128 zero = _mm_setzero_ps();
+    const float* coefficients = broadcast.data();
+    const std::int64_t* offsets = tapOffsets.data();
+
+    for (std::int64_t c = 0; c < C; ++c)
+    {
+        float* split = streams.data();
+        for (std::int64_t m = 0; m < D; ++m)
+        {
+            // Values x = D q + m from xMin to xMax.
+            const std::int64_t first = xMin <= m ? 0 : (xMin - m + D - 1) / D;
+            const std::int64_t last = (xMax - m) / D;
+            float* stream = split + m * length;
+            const float* from = samples + (base + m) * C + c;
+            for (std::int64_t q = first; q <= last; ++q)
+                stream[q] = from[q * D * C];
+        }
+
+        const auto store = [&] (int k, __m128 value) {
+            if (C == 1)
+                _mm_storeu_ps (output + k, value);
+            else
+            {
+                alignas (16) float lanes[4];
+                _mm_store_ps (lanes, value);
+                for (int j = 0; j < 4; ++j)
+                    output[(k + j) * C + c] = lanes[j];
+            }
+        };
+
+        int k = 0;
+        for (; k + 8 <= numOutputs; k += 8)
+        {
+            __m128 left0 = zero, left1 = zero, right0 = zero, right1 = zero;
+            for (int i = 0; i < nL; ++i)
+            {
+                const __m128 w = _mm_loadu_ps (coefficients + 4 * i);
+                const float* x = split + offsets[i] + k;
+                left0 = _mm_add_ps (left0, _mm_mul_ps (w, _mm_loadu_ps (x)));
+                left1 = _mm_add_ps (left1, _mm_mul_ps (w, _mm_loadu_ps (x + 4)));
+            }
+            for (int i = nL; i < nL + nR; ++i)
+            {
+                const __m128 w = _mm_loadu_ps (coefficients + 4 * i);
+                const float* x = split + offsets[i] + k;
+                right0 = _mm_add_ps (right0, _mm_mul_ps (w, _mm_loadu_ps (x)));
+                right1 = _mm_add_ps (right1, _mm_mul_ps (w, _mm_loadu_ps (x + 4)));
+            }
+            store (k, _mm_mul_ps (_mm_add_ps (right0, left0), scale4));
+            store (k + 4, _mm_mul_ps (_mm_add_ps (right1, left1), scale4));
+        }
+        for (; k < numOutputs; k += 4)
+        {
+            __m128 left = zero, right = zero;
+            for (int i = 0; i < nL; ++i)
+                left = _mm_add_ps (left, _mm_mul_ps (_mm_loadu_ps (coefficients + 4 * i),
+                                                     _mm_loadu_ps (split + offsets[i] + k)));
+            for (int i = nL; i < nL + nR; ++i)
+                right = _mm_add_ps (right, _mm_mul_ps (_mm_loadu_ps (coefficients + 4 * i),
+                                                       _mm_loadu_ps (split + offsets[i] + k)));
+            store (k, _mm_mul_ps (_mm_add_ps (right, left), scale4));
+        }
+    }
+}
+#endif
+
+void CResampleFloat::runKernel (const float* samples, float* output, int numOutputs, double time, float scale,
+                                float g)
+{
+    constexpr int group = 4;
+    const std::int64_t step = tableStep (g);
+    const double timeStep = static_cast<double> (1.0f / g);
+    const std::int64_t C = channels;
+#if defined(__SSE2__)
+    const bool wholeSteps = timeStep >= 1.0 && timeStep <= 64.0 && timeStep == std::floor (timeStep);
+#endif
+
+    if (step != storeStep)
+    {
+        // Each wing has at most one tap per step over the table, plus one.
+        slotSize = 2 * static_cast<int> (std::int64_t (tableLength) * 128 / step + 2);
+        coefficientStore.assign (std::size_t (slotSize), 0.0f);
+        cache = Phase{coefficientStore.data(), 0, 0};
+        storeStep = step;
+        cachedPhase = -1;
+    }
+
+    for (int k = 0; k < numOutputs; k += group)
+    {
+        const int n = std::min (group, numOutputs - k);
+        std::int64_t frames[group];
+        std::int64_t phases[group];
+        bool allCached = n == group;
+        const double groupTime = time;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto T = static_cast<std::int64_t> (time * 32768.0);
+            frames[j] = T >> 15;
+            phases[j] = T & 32767;
+            allCached = allCached && phases[j] == cachedPhase;
+            time += timeStep;
+        }
+        float* out = output + std::int64_t (k) * C;
+        if (allCached)
+        {
+#if defined(__SSE2__)
+            if (wholeSteps)
+            {
+                // Every following output whose frame and phase keep to the pattern goes the split way, in
+                // whole groups; the time runs on exactly as output by output.
+                const auto D = static_cast<std::int64_t> (timeStep);
+                double t = groupTime;
+                int run = 0;
+                for (; k + run < numOutputs; ++run)
+                {
+                    const auto T = static_cast<std::int64_t> (t * 32768.0);
+                    if ((T & 32767) != cachedPhase || (T >> 15) != frames[0] + D * run)
+                        break;
+                    t += timeStep;
+                }
+                run -= run % group;
+                if (run >= 2 * group)
+                {
+                    sumWholeSteps (samples, out, run, frames[0], static_cast<int> (D), scale);
+                    time = groupTime;
+                    for (int j = 0; j < run; ++j)
+                        time += timeStep;
+                    k += run - group;
+                    continue;
+                }
+            }
+#endif
+            const Phase* shared[group] = {&cache, &cache, &cache, &cache};
+            sumOutputs<group> (samples, out, frames, shared, scale, channels);
+            continue;
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            const Phase* single = &cache;
+            if (phases[j] == cachedPhase)
+                sumOutputs<1> (samples, out + j * C, frames + j, &single, scale, channels);
+            else
+                sumNewPhase (samples, out + j * C, frames[j], phases[j], step, scale);
+        }
     }
 }
 
@@ -571,42 +802,48 @@ void CResampleInt::buildTable (int n)
     differences[n - 1] = 0;
 }
 
-void CResampleInt::runKernel (const std::int16_t* samples, std::int16_t* output, int numOutputs, double time,
-                              float scale, float g)
+void CResampleInt::runKernel (const std::int16_t* interleaved, std::int16_t* interleavedOutput, int numOutputs,
+                              double startTime, float scale, float g)
 {
-    const std::int64_t step = tableStep (g);
-    const std::int64_t end = std::int64_t (tableLength) * 128;
-    const double timeStep = 1.0 / static_cast<double> (g);
-    const std::int64_t C = channels;
-    const auto fixedScale = static_cast<std::int64_t> (scale * 32768.0f);
-
-    const auto product = [this] (std::int64_t h, std::int16_t sample) {
-        const auto index = static_cast<std::size_t> (h >> 7);
-        const std::int64_t c = ((std::int64_t (differences[index]) * (h & 127)) >> 7) + values[index];
-        return (c * sample) >> 8;
-    };
-
-    for (int k = 0; k < numOutputs; ++k)
+    for (int channel = 0; channel < channels; ++channel)
     {
-        const auto T = static_cast<std::int64_t> (time * 32768.0);
-        const std::int64_t frame = T >> 15;
-        const std::int64_t phase = T & 32767;
+        const std::int16_t* samples = interleaved + channel;
+        std::int16_t* output = interleavedOutput + channel;
+        double time = startTime;
+        const std::int64_t step = tableStep (g);
+        const std::int64_t end = std::int64_t (tableLength) * 128;
+        const double timeStep = 1.0 / static_cast<double> (g);
+        const std::int64_t C = channels;
+        const auto fixedScale = static_cast<std::int64_t> (scale * 32768.0f);
 
-        std::int64_t left = 0;
-        std::int64_t h = (phase * step) >> 15;
-        for (std::int64_t p = frame; h < end; --p, h += step)
-            left += product (h, samples[p * C]);
+        const auto product = [this] (std::int64_t h, std::int16_t sample) {
+            const auto index = static_cast<std::size_t> (h >> 7);
+            const std::int64_t c = ((std::int64_t (differences[index]) * (h & 127)) >> 7) + values[index];
+            return (c * sample) >> 8;
+        };
 
-        std::int64_t right = 0;
-        const std::int64_t mirrored = (32768 - phase) & 32767;
-        h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
-        for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
-            right += product (h, samples[p * C]);
+        for (int k = 0; k < numOutputs; ++k)
+        {
+            const auto T = static_cast<std::int64_t> (time * 32768.0);
+            const std::int64_t frame = T >> 15;
+            const std::int64_t phase = T & 32767;
 
-        // Saturate rather than wrap: a wrapped 16-bit sample is a full-scale click.
-        const std::int64_t value = (((left + right) >> 7) * fixedScale) >> 15;
-        output[std::int64_t (k) * C] = static_cast<std::int16_t> (std::clamp<std::int64_t> (value, -32768, 32767));
-        time += timeStep;
+            std::int64_t left = 0;
+            std::int64_t h = (phase * step) >> 15;
+            for (std::int64_t p = frame; h < end; --p, h += step)
+                left += product (h, samples[p * C]);
+
+            std::int64_t right = 0;
+            const std::int64_t mirrored = (32768 - phase) & 32767;
+            h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
+            for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
+                right += product (h, samples[p * C]);
+
+            // Saturate rather than wrap: a wrapped 16-bit sample is a full-scale click.
+            const std::int64_t value = (((left + right) >> 7) * fixedScale) >> 15;
+            output[std::int64_t (k) * C] = static_cast<std::int16_t> (std::clamp<std::int64_t> (value, -32768, 32767));
+            time += timeStep;
+        }
     }
 }
 

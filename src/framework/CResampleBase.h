@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vantor
 {
@@ -129,6 +130,7 @@ public:
 
 protected:
     Sample* origin() const { return buffer + originOffset; }
+    // Computes numOutputs frames of every channel of the interleaved samples, starting at time.
     virtual void runKernel (const Sample* samples, Sample* output, int numOutputs, double time, float scale,
                             float ratio) = 0;
     void allocateInputAndQueue();
@@ -154,9 +156,36 @@ public:
 private:
     void runKernel (const float* samples, float* output, int numOutputs, double time, float scale,
                     float ratio) override;
+    // The coefficients of one phase: left wing first, then right wing.
+    struct Phase
+    {
+        float* coefficients = nullptr;
+        int left = 0;
+        int right = 0;
+    };
+    void sumNewPhase (const float* samples, float* output, std::int64_t frame, std::int64_t phase,
+                      std::int64_t step, float scale);
+    template <int N>
+    void sumOutputs (const float* samples, float* output, const std::int64_t* frames, const Phase* const* phases,
+                     float scale, int numChannels) const;
+    void sumWholeSteps (const float* samples, float* output, int numOutputs, std::int64_t frame, int step,
+                        float scale);
 
     float* values = nullptr;
     float* differences = nullptr;
+
+    // The coefficients depend only on the phase and the table step, so a phase that repeats (every output
+    // when the time step is a whole number) reuses them.
+    std::vector<float> coefficientStore;
+    std::int64_t storeStep = -1;
+    int slotSize = 0;
+    Phase cache;
+    std::int64_t cachedPhase = -1;
+    // Scratch of the whole-step path: the samples split into streams, the tap positions in them, and the
+    // coefficients repeated for the four lanes.
+    std::vector<float> streams;
+    std::vector<std::int64_t> tapOffsets;
+    std::vector<float> broadcast;
 };
 
 class CResampleInt final : public CResampleTyped<std::int16_t>
