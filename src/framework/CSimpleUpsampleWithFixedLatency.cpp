@@ -1,5 +1,6 @@
 #include "framework/CSimpleUpsampleWithFixedLatency.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -206,8 +207,120 @@ __attribute__ ((target ("avx"))) int interpolateAvx (const PhaseRows& rows, int 
     }
     return k;
 }
+
+// Lanes j of the phases' sums become the outputs of position k + j (sixteen positions).
+template <int ratio>
+inline __attribute__ ((always_inline, target ("avx512f"))) void storeAvx512 (const __m512 (&sums)[ratio],
+                                                                               float* out)
+{
+    if constexpr (ratio == 4)
+    {
+        // Phases 0 and 1 interleaved, and 2 and 3; then pairs of pairs, four positions per register.
+        alignas (64) static const std::int32_t pairsLow[16] = {0, 16, 1, 17, 2, 18, 3, 19,
+                                                                4, 20, 5, 21, 6, 22, 7, 23};
+        alignas (64) static const std::int32_t pairsHigh[16] = {8,  24, 9,  25, 10, 26, 11, 27,
+                                                                 12, 28, 13, 29, 14, 30, 15, 31};
+        alignas (64) static const std::int32_t quadsLow[16] = {0, 1, 16, 17, 2, 3, 18, 19,
+                                                                4, 5, 20, 21, 6, 7, 22, 23};
+        alignas (64) static const std::int32_t quadsHigh[16] = {8,  9,  24, 25, 10, 11, 26, 27,
+                                                                 12, 13, 28, 29, 14, 15, 30, 31};
+        const __m512i pl = _mm512_load_si512 (pairsLow);
+        const __m512i ph = _mm512_load_si512 (pairsHigh);
+        const __m512i ql = _mm512_load_si512 (quadsLow);
+        const __m512i qh = _mm512_load_si512 (quadsHigh);
+        const __m512 abLow = _mm512_permutex2var_ps (sums[0], pl, sums[1]);
+        const __m512 abHigh = _mm512_permutex2var_ps (sums[0], ph, sums[1]);
+        const __m512 cdLow = _mm512_permutex2var_ps (sums[2], pl, sums[3]);
+        const __m512 cdHigh = _mm512_permutex2var_ps (sums[2], ph, sums[3]);
+        _mm512_storeu_ps (out, _mm512_permutex2var_ps (abLow, ql, cdLow));
+        _mm512_storeu_ps (out + 16, _mm512_permutex2var_ps (abLow, qh, cdLow));
+        _mm512_storeu_ps (out + 32, _mm512_permutex2var_ps (abHigh, ql, cdHigh));
+        _mm512_storeu_ps (out + 48, _mm512_permutex2var_ps (abHigh, qh, cdHigh));
+    }
+    else
+    {
+        alignas (64) float lane[ratio][16];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            _mm512_store_ps (lane[i], sums[i]);
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < ratio; ++i)
+                out[j * ratio + i] = lane[i][j];
+    }
+}
+
+// As interpolateAvx, sixteen positions per register.
+template <int ratio>
+__attribute__ ((target ("avx512f"))) int interpolateAvx512 (const PhaseRows& rows, int taps,
+                                                           const float* history, float* output, int n)
+{
+    constexpr int lanes = 16;
+    int k = 0;
+    for (; k + 2 * lanes <= n; k += 2 * lanes)
+    {
+        __m512 first[ratio], second[ratio];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            first[i] = second[i] = _mm512_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m512 x = _mm512_loadu_ps (history + k + t);
+            const __m512 y = _mm512_loadu_ps (history + k + lanes + t);
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+            {
+                const __m512 coefficient = _mm512_set1_ps (rows.row[i][t]);
+                first[i] = _mm512_add_ps (first[i], _mm512_mul_ps (coefficient, x));
+                second[i] = _mm512_add_ps (second[i], _mm512_mul_ps (coefficient, y));
+            }
+        }
+        storeAvx512<ratio> (first, output + k * ratio);
+        storeAvx512<ratio> (second, output + (k + lanes) * ratio);
+    }
+    for (; k + lanes <= n; k += lanes)
+    {
+        __m512 sums[ratio];
+#pragma GCC unroll 6
+        for (int i = 0; i < ratio; ++i)
+            sums[i] = _mm512_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m512 x = _mm512_loadu_ps (history + k + t);
+#pragma GCC unroll 6
+            for (int i = 0; i < ratio; ++i)
+                sums[i] = _mm512_add_ps (sums[i], _mm512_mul_ps (_mm512_set1_ps (rows.row[i][t]), x));
+        }
+        storeAvx512<ratio> (sums, output + k * ratio);
+    }
+    return k;
+}
+
+bool processorHasAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+}
 #endif
+
+// Whether the 512-bit kernels may run; they need the processor's support and a bound back end of at
+// least AVX.
+std::atomic<bool> avx512Allowed{true};
 } // namespace
+
+bool CSimpleUpsampleWithFixedLatency::hasWideKernels() noexcept
+{
+#if KESTRA_UPSAMPLER_SIMD
+    static const bool supported = processorHasAvx512();
+    return supported;
+#else
+    return false;
+#endif
+}
+
+void CSimpleUpsampleWithFixedLatency::allowWideKernels (bool allowed) noexcept
+{
+    avx512Allowed.store (allowed, std::memory_order_relaxed);
+}
 
 CSimpleUpsampleWithFixedLatency::CSimpleUpsampleWithFixedLatency()
 {
@@ -258,6 +371,9 @@ int CSimpleUpsampleWithFixedLatency::process (const float* const* input, int num
     const int n = numInputSamples;
     const int kept = taps - 1;
     const std::int32_t level = VectorLib::getLevel();
+#if KESTRA_UPSAMPLER_SIMD
+    const bool wide = hasWideKernels() && avx512Allowed.load (std::memory_order_relaxed);
+#endif
     PhaseRows rows{};
     for (int i = 0; i < ratio; ++i)
         rows.row[i] = phaseRows[ratio - 1 - i];
@@ -286,8 +402,14 @@ int CSimpleUpsampleWithFixedLatency::process (const float* const* input, int num
             int done = 0;
 #if KESTRA_UPSAMPLER_SIMD
             if (level >= VectorLib::Level::avx)
-                done = ratio == 4 ? interpolateAvx<4> (rows, taps, hist, out, n)
-                                  : interpolateAvx<6> (rows, taps, hist, out, n);
+            {
+                if (wide)
+                    done = ratio == 4 ? interpolateAvx512<4> (rows, taps, hist, out, n)
+                                      : interpolateAvx512<6> (rows, taps, hist, out, n);
+                // The positions left over, fewer than sixteen, eight at a time.
+                done += ratio == 4 ? interpolateAvx<4> (rows, taps, hist + done, out + done * ratio, n - done)
+                                   : interpolateAvx<6> (rows, taps, hist + done, out + done * ratio, n - done);
+            }
             else if (level >= VectorLib::Level::sse2)
                 done = ratio == 4 ? interpolateSse<4> (rows, taps, hist, out, n)
                                   : interpolateSse<6> (rows, taps, hist, out, n);

@@ -37,6 +37,12 @@ public:
     // The prototype filter of a ratio (96 values), or null for another ratio.
     static const double* getPrototype (int ratio);
 
+    // Whether this processor can run the 512-bit kernels, which the AVX back end then uses.
+    static bool hasWideKernels() noexcept;
+    // Lets the AVX back end use the 512-bit kernels where the processor has them (the default), or
+    // keeps it on 256 bits. Every kernel gives the same bits; this is for comparing them.
+    static void allowWideKernels (bool allowed) noexcept;
+
 private:
     CTBuffer<float> history;
     CTBuffer<float> phaseRows;

@@ -4,6 +4,7 @@
 #include "framework/CheckResult.h"
 #include "framework/Parameter.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -31,7 +32,8 @@ template <class T> using NonDeduced = typename detail::Identity<T>::type;
 class ParameterMap
 {
 public:
-    using Entries = std::map<std::string, any>;
+    /** Transparent, so that a scoped key can be looked up without building its text. */
+    using Entries = std::map<std::string, any, std::less<>>;
     using const_iterator = Entries::const_iterator;
 
     /** The entry read for the name on behalf of the algorithm (which may be null: plain name only). */
@@ -68,7 +70,7 @@ public:
     /** Stores the value under the declaration's plain name, replacing what was there. */
     template <class T> void set (const TypedParameterBase<T>& declaration, const NonDeduced<T>& value)
     {
-        entries[declaration.getName()] = value;
+        slot (declaration.getName()) = value;
     }
 
     /** Untyped check: missing required parameter, wrong type, validator. A default is not validated. */
@@ -90,12 +92,16 @@ public:
     }
 
     // Direct access to the entries, for scoped keys.
-    any& operator[] (const std::string& key) { return entries[key]; }
-    void setValue (const std::string& key, any value) { entries[key] = std::move (value); }
+    any& operator[] (const std::string& key) { return slot (key); }
+    void setValue (const std::string& key, any value) { slot (key) = std::move (value); }
     const any* getValue (const std::string& key) const;
     bool contains (const std::string& key) const { return entries.count (key) != 0; }
-    bool erase (const std::string& key) { return entries.erase (key) != 0; }
-    void clear() noexcept { entries.clear(); }
+    bool erase (const std::string& key);
+    void clear() noexcept
+    {
+        entries.clear();
+        numScopedKeys = 0;
+    }
     bool empty() const noexcept { return entries.empty(); }
     size_t size() const noexcept { return entries.size(); }
     const_iterator begin() const noexcept { return entries.begin(); }
@@ -111,7 +117,12 @@ private:
                                                          const std::string& name,
                                                          const std::string& messages);
 
+    /** The entry under the key, created empty when missing. */
+    any& slot (const std::string& key);
+
     Entries entries;
+    // Keys holding "::"; while there are none, a lookup on behalf of an algorithm is one search.
+    std::size_t numScopedKeys = 0;
 };
 
 } // namespace vantor

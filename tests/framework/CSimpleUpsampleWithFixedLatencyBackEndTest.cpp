@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST (CSimpleUpsampleWithFixedLatencyBackEnds, EveryBackEndGivesTheSameBits)
         for (auto& v : channel)
             v = dist (rng);
 
-    const std::vector<std::vector<int>> cuts{{1000}, {1}, {7, 16, 9, 31}, {999, 3}};
+    const std::vector<std::vector<int>> cuts{{1000}, {1}, {7, 16, 9, 31}, {999, 3}, {32, 17, 48, 15, 64, 33}};
     const std::vector<float> expected[] = {inOrder (4, input[1]), inOrder (6, input[1])};
     // From the best back end down: set-up can only lower the bound one.
     int levelsTried = 0;
@@ -84,9 +85,17 @@ TEST (CSimpleUpsampleWithFixedLatencyBackEnds, EveryBackEndGivesTheSameBits)
         VectorLib::setup (level);
         ASSERT_EQ (VectorLib::getLevel(), level);
         ++levelsTried;
-        for (int r = 0; r < 2; ++r)
-            for (const auto& cut : cuts)
-                EXPECT_EQ (upsample (r == 0 ? 4 : 6, input, cut)[1], expected[r]) << "level " << level;
+        // The 512-bit kernels where the processor has them, and the 256-bit ones.
+        for (const bool wide : {true, false})
+        {
+            CSimpleUpsampleWithFixedLatency::allowWideKernels (wide);
+            for (int r = 0; r < 2; ++r)
+                for (const auto& cut : cuts)
+                    EXPECT_EQ (upsample (r == 0 ? 4 : 6, input, cut)[1], expected[r])
+                        << "level " << level << (wide ? " wide" : "");
+        }
+        CSimpleUpsampleWithFixedLatency::allowWideKernels (true);
     }
     EXPECT_GE (levelsTried, 2);
+    std::printf ("512-bit kernels %s\n", CSimpleUpsampleWithFixedLatency::hasWideKernels() ? "tried" : "not supported");
 }

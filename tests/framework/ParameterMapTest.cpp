@@ -86,6 +86,37 @@ TEST (ParameterMap, ScopedLookUp)
     EXPECT_TRUE (map.check<float> (sampleRate(), &range).success());
 }
 
+// Scoped keys are matched without building their text: keys that differ only around the scope's
+// separator or by a prefix must not match, and erasing the last scoped key leaves plain look-ups.
+TEST (ParameterMap, ScopedLookUpAmongNearKeys)
+{
+    ParameterReader meter ("TimeAlignedLoudnessMeter", "Meter");
+    ParameterMap map;
+    map.set (hopSize(), 5u);
+    for (const char* key : {"Meter::hopSiz", "Meter::hopSizeX", "Meter:hopSize", "Meter:::hopSize", "Mete::hopSize",
+                            "MeterX::hopSize", "Meter::", "Meter"})
+        map[key] = 1u;
+    EXPECT_EQ (map.get (hopSize(), &meter), 5u);
+
+    map["TimeAlignedLoudnessMeter::hopSize"] = 6u;
+    EXPECT_EQ (map.get (hopSize(), &meter), 6u);
+    map.setValue ("Meter::hopSize", any (7u));
+    EXPECT_EQ (map.get (hopSize(), &meter), 7u);
+
+    const ParameterMap copy (map);
+    EXPECT_TRUE (map.erase ("Meter::hopSize"));
+    EXPECT_FALSE (map.erase ("Meter::hopSize"));
+    EXPECT_EQ (map.get (hopSize(), &meter), 6u);
+    EXPECT_EQ (copy.get (hopSize(), &meter), 7u);
+
+    map.clear();
+    map["Meter::hopSize"] = 8u;
+    EXPECT_EQ (map.get (hopSize(), &meter), 8u);
+    EXPECT_TRUE (map.erase ("Meter::hopSize"));
+    map.set (hopSize(), 9u);
+    EXPECT_EQ (map.get (hopSize(), &meter), 9u);
+}
+
 TEST (ParameterMap, TypeErrorsAndMissingValues)
 {
     ParameterReader reader ("Reader", "r");
