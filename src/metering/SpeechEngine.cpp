@@ -101,19 +101,36 @@ void runFrame (SpeechEngineState& s, int32_t n)
     std::copy (s.inputFrame, s.inputFrame + speechFrameSize, s.frame);
     const float* frame = s.frame;
 
-    s.spectralSlope->update (frame);
-    s.spectralSlope->update (frame + speechHalfFrameSize);
+    // The sums several trackers share are taken once; the trackers are independent of each
+    // other, so each gets its values as its own update would have made them.
+    speechFrameMeasures m;
+    speechMeasureFrame (frame, m);
+    s.spectralSlope->update (frame, m.halfMagnitudes[0], m.halfSum[0], m.halfPeak[0]);
+    s.spectralSlope->update (frame + speechHalfFrameSize, m.halfMagnitudes[1], m.halfSum[1], m.halfPeak[1]);
     for (int q = 0; q < 4; ++q)
-        s.energyPeriodicity->update (frame + q * speechSubBlockSize);
+    {
+        s.energyPeriodicity->record (m.energy[q]);
+        s.energyDip->record (m.energy[q]);
+        s.variancePeriodicity->record (m.variance[q]);
+    }
+    s.spectralFlux->update (frame, std::max (m.halfPeak[0], m.halfPeak[1]));
+
+    // Both zero-crossing trackers count the same samples; while their sign states agree (they
+    // start equal) one count serves both.
     for (int q = 0; q < 4; ++q)
-        s.energyDip->update (frame + q * speechSubBlockSize);
-    for (int q = 0; q < 4; ++q)
-        s.variancePeriodicity->update (frame + q * speechSubBlockSize);
-    s.spectralFlux->update (frame);
-    for (int q = 0; q < 4; ++q)
-        s.zeroCrossingMedian->update (frame + q * speechSubBlockSize);
-    for (int q = 0; q < 4; ++q)
-        s.zeroCrossingSkew->update (frame + q * speechSubBlockSize);
+    {
+        const float* subBlock = frame + q * speechSubBlockSize;
+        const int32_t stateBefore = s.zeroCrossingMedian->negativeState;
+        const float crossings = speechZeroCrossings (subBlock, s.zeroCrossingMedian->negativeState);
+        s.zeroCrossingMedian->record (crossings);
+        if (s.zeroCrossingSkew->negativeState == stateBefore)
+        {
+            s.zeroCrossingSkew->negativeState = s.zeroCrossingMedian->negativeState;
+            s.zeroCrossingSkew->record (crossings);
+        }
+        else
+            s.zeroCrossingSkew->update (subBlock);
+    }
 
     if (++s.frameCounter == 8)
     {

@@ -147,6 +147,14 @@ const FftTables& fftTables()
     return tables;
 }
 
+int bitCount (uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((v * 0x0101010101010101ull) >> 56);
+}
+
 int log2Of (int n)
 {
     int bits = 0;
@@ -325,21 +333,126 @@ float speechSubBlockVariance (const float* x)
 
 float speechZeroCrossings (const float* x, int32_t& negativeState)
 {
+#if KESTRA_SPEECH_SSE
+    // Without zeros (or NaNs) in the sub-block every sample sets the state, so the crossings are
+    // the changes between neighbouring signs, the first sample's measured against the state.
+    uint64_t negative[4] = {}, nonZero[4] = {};
+    const __m128 zero = _mm_setzero_ps();
+    for (int w = 0; w < 4; ++w)
+        for (int i = 0; i < 16; ++i)
+        {
+            const __m128 v = _mm_loadu_ps (x + w * 64 + i * 4);
+            const uint64_t below = (uint64_t)_mm_movemask_ps (_mm_cmplt_ps (v, zero));
+            const uint64_t above = (uint64_t)_mm_movemask_ps (_mm_cmpgt_ps (v, zero));
+            negative[w] |= below << (i * 4);
+            nonZero[w] |= (below | above) << (i * 4);
+        }
+    if ((nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) == 0)
+        return 0.0f; // all zeros: no crossing, the state stays
+    if ((nonZero[0] & nonZero[1] & nonZero[2] & nonZero[3]) == ~(uint64_t)0)
+    {
+        uint64_t carry = (uint64_t)negativeState;
+        int count = 0;
+        for (int w = 0; w < 4; ++w)
+        {
+            count += bitCount (negative[w] ^ ((negative[w] << 1) | carry));
+            carry = negative[w] >> 63;
+        }
+        negativeState = (int32_t)carry;
+        return (float)count;
+    }
+#endif
+    int32_t state = negativeState;
     int count = 0;
     for (int n = 0; n < speechSubBlockSize; ++n)
     {
-        if (negativeState == 1 && x[n] > 0.0f)
+        const int32_t next = (int32_t)(x[n] < 0.0f) | (state & (int32_t)!(x[n] > 0.0f));
+        count += next ^ state;
+        state = next;
+    }
+    negativeState = state;
+    return (float)count;
+}
+
+void speechMeasureFrame (const float* frame, speechFrameMeasures& m)
+{
+#if KESTRA_SPEECH_SSE
+    // Lane q works on sub-block q (transposed four samples at a time), so every sum still runs
+    // over its own samples in order. A half-frame's sums continue in the second pass from where
+    // its first sub-block's left off; its sum of samples over the first sub-block is that
+    // sub-block's own sum.
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    __m128 sum = _mm_setzero_ps(), squares = _mm_setzero_ps(), magnitudes = _mm_setzero_ps();
+    __m128 peak = _mm_set1_ps (1.0f);
+    for (int n = 0; n < 256; n += 4)
+    {
+        __m128 c0 = _mm_loadu_ps (frame + n), c1 = _mm_loadu_ps (frame + 256 + n);
+        __m128 c2 = _mm_loadu_ps (frame + 512 + n), c3 = _mm_loadu_ps (frame + 768 + n);
+        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+        for (const __m128 c : {c0, c1, c2, c3})
         {
-            negativeState = 0;
-            ++count;
-        }
-        else if (negativeState == 0 && x[n] < 0.0f)
-        {
-            negativeState = 1;
-            ++count;
+            const __m128 magnitude = _mm_andnot_ps (signBit, c);
+            sum = _mm_add_ps (sum, c);
+            squares = _mm_add_ps (squares, _mm_mul_ps (c, c));
+            magnitudes = _mm_add_ps (magnitudes, magnitude);
+            peak = _mm_max_ps (magnitude, peak); // a NaN sample keeps the peak, as std::max does
         }
     }
-    return (float)count;
+    const __m128 count = _mm_set1_ps (256.0f);
+    const __m128 mean = _mm_div_ps (sum, count);
+    _mm_storeu_ps (m.energy, _mm_div_ps (squares, count));
+
+    // Lanes 1 and 3 carry the half-frames on; lanes 0 and 2 are spare.
+    const __m128 halfStartMask = _mm_castsi128_ps (_mm_set_epi32 (-1, 0, -1, 0));
+    __m128 halfSum = _mm_and_ps (halfStartMask, _mm_shuffle_ps (sum, sum, _MM_SHUFFLE (2, 2, 0, 0)));
+    __m128 halfMagnitudes =
+        _mm_and_ps (halfStartMask, _mm_shuffle_ps (magnitudes, magnitudes, _MM_SHUFFLE (2, 2, 0, 0)));
+    __m128 deviations = _mm_setzero_ps();
+    for (int n = 0; n < 256; n += 4)
+    {
+        __m128 c0 = _mm_loadu_ps (frame + n), c1 = _mm_loadu_ps (frame + 256 + n);
+        __m128 c2 = _mm_loadu_ps (frame + 512 + n), c3 = _mm_loadu_ps (frame + 768 + n);
+        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+        for (const __m128 c : {c0, c1, c2, c3})
+        {
+            const __m128 d = _mm_sub_ps (c, mean);
+            deviations = _mm_add_ps (deviations, _mm_mul_ps (d, d));
+            halfSum = _mm_add_ps (halfSum, c);
+            halfMagnitudes = _mm_add_ps (halfMagnitudes, _mm_andnot_ps (signBit, c));
+        }
+    }
+    _mm_storeu_ps (m.variance, _mm_div_ps (deviations, count));
+    float lanes[4];
+    _mm_storeu_ps (lanes, halfSum);
+    m.halfSum[0] = lanes[1];
+    m.halfSum[1] = lanes[3];
+    _mm_storeu_ps (lanes, halfMagnitudes);
+    m.halfMagnitudes[0] = lanes[1];
+    m.halfMagnitudes[1] = lanes[3];
+    _mm_storeu_ps (lanes, peak);
+    m.halfPeak[0] = std::max (lanes[0], lanes[1]);
+    m.halfPeak[1] = std::max (lanes[2], lanes[3]);
+#else
+    for (int q = 0; q < 4; ++q)
+    {
+        m.energy[q] = speechSubBlockEnergy (frame + q * speechSubBlockSize);
+        m.variance[q] = speechSubBlockVariance (frame + q * speechSubBlockSize);
+    }
+    for (int h = 0; h < 2; ++h)
+    {
+        const float* x = frame + h * speechHalfFrameSize;
+        float magnitudes = 0.0f, sum = 0.0f, peak = 1.0f;
+        for (int n = 0; n < speechHalfFrameSize; ++n)
+        {
+            magnitudes += std::fabs (x[n]);
+            sum += x[n];
+            peak = std::max (peak, std::fabs (x[n]));
+        }
+        m.halfMagnitudes[h] = magnitudes;
+        m.halfSum[h] = sum;
+        m.halfPeak[h] = peak;
+    }
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,11 +464,25 @@ void spectralFluxTracker::init()
 
 void spectralFluxTracker::update (const float* frame)
 {
-    const float* window = hamming1024();
     float peak = 1.0f;
     for (int n = 0; n < 1024; ++n)
         peak = std::max (peak, std::fabs (frame[n]));
-    for (int n = 0; n < 1024; ++n)
+    update (frame, peak);
+}
+
+void spectralFluxTracker::update (const float* frame, float peak)
+{
+    const float* window = hamming1024();
+    int n = 0;
+#if KESTRA_SPEECH_SSE
+    const __m128 peaks = _mm_set1_ps (peak);
+    for (; n < 1024; n += 4)
+    {
+        _mm_storeu_ps (real + n, _mm_mul_ps (_mm_div_ps (_mm_loadu_ps (frame + n), peaks), _mm_loadu_ps (window + n)));
+        _mm_storeu_ps (imaginary + n, _mm_setzero_ps());
+    }
+#endif
+    for (; n < 1024; ++n)
     {
         real[n] = frame[n] / peak * window[n];
         imaginary[n] = 0.0f;
@@ -363,25 +490,47 @@ void spectralFluxTracker::update (const float* frame)
     speechFft (real, imaginary, 1024);
 
     // The magnitudes replace the lower half of the real parts; the rest is not needed again.
-    float energy = 0.0f;
-    for (int k = 0; k < 512; ++k)
+    int k = 0;
+#if KESTRA_SPEECH_SSE
+    // A float square root is the double one rounded to float (double carries more than twice
+    // the bits), so the vector root gives the same magnitudes.
+    const __m128 zero = _mm_setzero_ps();
+    for (; k < 512; k += 4)
+    {
+        const __m128 re = _mm_loadu_ps (real + k), im = _mm_loadu_ps (imaginary + k);
+        const __m128 power = _mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im));
+        _mm_storeu_ps (real + k, _mm_and_ps (_mm_cmpgt_ps (power, zero), _mm_sqrt_ps (power)));
+    }
+#endif
+    for (; k < 512; ++k)
     {
         const float power = real[k] * real[k] + imaginary[k] * imaginary[k];
         real[k] = power > 0.0f ? squareRoot (power) : 0.0f;
-        energy += previousMagnitude[k] * previousMagnitude[k] + real[k] * real[k];
     }
+    float energy = 0.0f;
+    for (k = 0; k < 512; ++k)
+        energy += previousMagnitude[k] * previousMagnitude[k] + real[k] * real[k];
     const float meanEnergy = energy / 1024.0f;
     const float norm = meanEnergy > 0.0f ? squareRoot (meanEnergy) : 1.0f;
 
     // The lowest and highest bins carry hum and the anti-alias roll-off, not speech.
     float sum = 0.0f;
-    for (int k = 0; k < 512; ++k)
+    for (k = 0; k < 7; ++k)
     {
-        const float d = (k >= 7 && k <= 499) ? real[k] - previousMagnitude[k] : 0.0f;
-        previousMagnitude[k] = real[k];
-        const float scaled = d / norm;
+        const float scaled = 0.0f / norm;
         sum += scaled * scaled;
     }
+    for (; k <= 499; ++k)
+    {
+        const float scaled = (real[k] - previousMagnitude[k]) / norm;
+        sum += scaled * scaled;
+    }
+    for (; k < 512; ++k)
+    {
+        const float scaled = 0.0f / norm;
+        sum += scaled * scaled;
+    }
+    std::memcpy (previousMagnitude, real, sizeof (previousMagnitude));
     flux[position] = sum;
     position = (position + 1) % 32;
 }
@@ -405,9 +554,18 @@ void spectralSlopeTracker::init()
 
 void spectralSlopeTracker::update (const float* halfFrame)
 {
-    float magnitudes = 0.0f;
+    float magnitudes = 0.0f, sum = 0.0f, peak = 1.0f;
     for (int n = 0; n < 512; ++n)
+    {
         magnitudes += std::fabs (halfFrame[n]);
+        sum += halfFrame[n];
+        peak = std::max (peak, std::fabs (halfFrame[n]));
+    }
+    update (halfFrame, magnitudes, sum, peak);
+}
+
+void spectralSlopeTracker::update (const float* halfFrame, float magnitudes, float sum, float peak)
+{
     if (magnitudes < 5120.0f)
     {
         slopes[position] = 0.0f;
@@ -415,14 +573,7 @@ void spectralSlopeTracker::update (const float* halfFrame)
         return;
     }
 
-    float sum = 0.0f;
-    for (int n = 0; n < 512; ++n)
-        sum += halfFrame[n];
     const float mean = sum / 512.0f;
-
-    float peak = 1.0f;
-    for (int n = 0; n < 512; ++n)
-        peak = std::max (peak, std::fabs (halfFrame[n]));
     peaks[peakPosition] = peak;
     peakPosition = (peakPosition + 1) % 16;
     float scale = 1.0f;
@@ -430,7 +581,17 @@ void spectralSlopeTracker::update (const float* halfFrame)
         scale = std::max (scale, p);
 
     const float* window = hamming512();
-    for (int n = 0; n < 512; ++n)
+    int n = 0;
+#if KESTRA_SPEECH_SSE
+    const __m128 means = _mm_set1_ps (mean), scales = _mm_set1_ps (scale);
+    for (; n < 512; n += 4)
+    {
+        const __m128 centred = _mm_sub_ps (_mm_loadu_ps (halfFrame + n), means);
+        _mm_storeu_ps (real + n, _mm_div_ps (_mm_mul_ps (centred, _mm_loadu_ps (window + n)), scales));
+        _mm_storeu_ps (imaginary + n, _mm_setzero_ps());
+    }
+#endif
+    for (; n < 512; ++n)
     {
         real[n] = (halfFrame[n] - mean) * window[n] / scale;
         imaginary[n] = 0.0f;
@@ -475,7 +636,12 @@ void energyDipTracker::init()
 
 void energyDipTracker::update (const float* subBlock)
 {
-    energies[position] = speechSubBlockEnergy (subBlock);
+    record (speechSubBlockEnergy (subBlock));
+}
+
+void energyDipTracker::record (float energy)
+{
+    energies[position] = energy;
     position = (position + 1) % 128;
 }
 
@@ -501,7 +667,12 @@ void zeroCrossingSkewTracker::init()
 
 void zeroCrossingSkewTracker::update (const float* subBlock)
 {
-    counts[position] = speechZeroCrossings (subBlock, negativeState);
+    record (speechZeroCrossings (subBlock, negativeState));
+}
+
+void zeroCrossingSkewTracker::record (float crossings)
+{
+    counts[position] = crossings;
     position = (position + 1) % 128;
 }
 
@@ -534,7 +705,12 @@ void zeroCrossingMedianTracker::init()
 
 void zeroCrossingMedianTracker::update (const float* subBlock)
 {
-    counts[position] = speechZeroCrossings (subBlock, negativeState);
+    record (speechZeroCrossings (subBlock, negativeState));
+}
+
+void zeroCrossingMedianTracker::record (float crossings)
+{
+    counts[position] = crossings;
     position = (position + 1) % 128;
 }
 
@@ -559,7 +735,12 @@ void variancePeriodicityTracker::init()
 
 void variancePeriodicityTracker::update (const float* subBlock)
 {
-    variances[position] = speechSubBlockVariance (subBlock);
+    record (speechSubBlockVariance (subBlock));
+}
+
+void variancePeriodicityTracker::record (float variance)
+{
+    variances[position] = variance;
     position = (position + 1) % 128;
 }
 
@@ -607,7 +788,12 @@ void energyPeriodicityTracker::init()
 
 void energyPeriodicityTracker::update (const float* subBlock)
 {
-    energies[position] = speechSubBlockEnergy (subBlock);
+    record (speechSubBlockEnergy (subBlock));
+}
+
+void energyPeriodicityTracker::record (float energy)
+{
+    energies[position] = energy;
     position = (position + 1) % 128;
 }
 

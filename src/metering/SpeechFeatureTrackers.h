@@ -23,6 +23,18 @@ float speechSubBlockVariance (const float* x);
 // Counts sign changes; a sample of exactly zero keeps the state, which carries across calls.
 float speechZeroCrossings (const float* x, int32_t& negativeState);
 
+// The sums and peaks that several trackers take of one frame, made in one pass over it. Each
+// value comes out exactly as the tracker's own loop makes it.
+struct speechFrameMeasures
+{
+    float energy[4]; // per sub-block
+    float variance[4]; // per sub-block
+    float halfMagnitudes[2]; // sum of magnitudes per half-frame
+    float halfSum[2]; // sum of samples per half-frame
+    float halfPeak[2]; // the largest of 1 and the magnitudes per half-frame
+};
+void speechMeasureFrame (const float* frame, speechFrameMeasures& measures);
+
 struct spectralFluxTracker
 {
     float flux[32];
@@ -33,6 +45,8 @@ struct spectralFluxTracker
 
     void init();
     void update (const float* frame); // 1024 samples
+    // With the frame's peak (the largest of 1 and its magnitudes) already known.
+    void update (const float* frame, float peak);
     float feature() const;
 };
 
@@ -47,6 +61,8 @@ struct spectralSlopeTracker
 
     void init();
     void update (const float* halfFrame); // 512 samples
+    // With the half-frame's sums and peak already known (see speechFrameMeasures).
+    void update (const float* halfFrame, float magnitudes, float sum, float peak);
     float feature() const;
 };
 
@@ -57,6 +73,7 @@ struct energyDipTracker
 
     void init();
     void update (const float* subBlock);
+    void record (float energy);
     float feature() const;
 };
 
@@ -68,6 +85,8 @@ struct zeroCrossingSkewTracker
 
     void init();
     void update (const float* subBlock);
+    // A count taken with this tracker's sign state, which the caller has moved on.
+    void record (float crossings);
     float feature() const;
 };
 
@@ -80,6 +99,7 @@ struct zeroCrossingMedianTracker
 
     void init();
     void update (const float* subBlock);
+    void record (float crossings); // as for the skew tracker
     float feature(); // sorts into its scratch
 };
 
@@ -94,6 +114,7 @@ struct variancePeriodicityTracker
 
     void init();
     void update (const float* subBlock);
+    void record (float variance);
     float feature(); // remembers this decision's autocorrelation for the next two
 };
 
@@ -107,6 +128,7 @@ struct energyPeriodicityTracker
 
     void init();
     void update (const float* subBlock);
+    void record (float energy);
     float feature(); // moves the ring's oldest 32 entries into the older energies
 };
 

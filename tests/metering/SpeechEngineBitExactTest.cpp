@@ -851,24 +851,77 @@ TEST (SpeechEngineBitExact, TransformMatchesReferenceForEverySize)
     }
 }
 
-TEST (SpeechEngineBitExact, SubBlockMeasuresMatchReference)
+TEST (SpeechEngineBitExact, FrameMeasuresMatchReference)
 {
+    // Random frames of every kind, then frames of zeros, alternating signs, a NaN and an infinity.
+    std::vector<std::vector<float>> frames;
     Random r (17);
     for (int kind = 0; kind < 3; ++kind)
         for (int round = 0; round < 20; ++round)
         {
-            float x[256];
+            std::vector<float> x (1024);
             for (float& v : x)
                 v = r.value (kind);
-            EXPECT_EQ (bitsOf (speechSubBlockEnergy (x)), bitsOf (reference::speechSubBlockEnergy (x)));
-            EXPECT_EQ (bitsOf (speechSubBlockVariance (x)), bitsOf (reference::speechSubBlockVariance (x)));
+            frames.push_back (x);
+        }
+    frames.push_back (std::vector<float> (1024, 0.0f));
+    frames.push_back (std::vector<float> (1024, -0.0f));
+    std::vector<float> alternating (1024);
+    for (int i = 0; i < 1024; ++i)
+        alternating[i] = i % 2 ? 3.0f : -2.0f;
+    frames.push_back (alternating);
+    alternating[300] = std::numeric_limits<float>::quiet_NaN();
+    alternating[900] = -std::numeric_limits<float>::infinity();
+    frames.push_back (alternating);
+
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+        SCOPED_TRACE ("frame " + std::to_string (f));
+        const float* x = frames[f].data();
+        speechFrameMeasures m;
+        speechMeasureFrame (x, m);
+        for (int q = 0; q < 4; ++q)
+        {
+            EXPECT_TRUE (sameFloat (m.energy[q], reference::speechSubBlockEnergy (x + q * 256))) << q;
+            EXPECT_TRUE (sameFloat (m.variance[q], reference::speechSubBlockVariance (x + q * 256))) << q;
+            EXPECT_TRUE (sameFloat (speechSubBlockEnergy (x + q * 256), reference::speechSubBlockEnergy (x + q * 256)));
+            EXPECT_TRUE (sameFloat (speechSubBlockVariance (x + q * 256), reference::speechSubBlockVariance (x + q * 256)));
             for (int32_t state = 0; state < 2; ++state)
             {
                 int32_t a = state, b = state;
-                EXPECT_EQ (bitsOf (speechZeroCrossings (x, a)), bitsOf (reference::speechZeroCrossings (x, b)));
+                EXPECT_EQ (bitsOf (speechZeroCrossings (x + q * 256, a)),
+                           bitsOf (reference::speechZeroCrossings (x + q * 256, b)));
                 EXPECT_EQ (a, b);
             }
         }
+        // The half-frame sums as the old slope tracker's three loops made them.
+        for (int h = 0; h < 2; ++h)
+        {
+            const float* half = x + h * 512;
+            float magnitudes = 0.0f, sum = 0.0f, peak = 1.0f;
+            for (int n = 0; n < 512; ++n)
+                magnitudes += std::fabs (half[n]);
+            for (int n = 0; n < 512; ++n)
+                sum += half[n];
+            for (int n = 0; n < 512; ++n)
+                peak = std::max (peak, std::fabs (half[n]));
+            EXPECT_TRUE (sameFloat (m.halfMagnitudes[h], magnitudes)) << h;
+            EXPECT_TRUE (sameFloat (m.halfSum[h], sum)) << h;
+            EXPECT_TRUE (sameFloat (m.halfPeak[h], peak)) << h;
+        }
+    }
+}
+
+TEST (SpeechEngineBitExact, VectorSquareRootIsTheDoubleRootRoundedToFloat)
+{
+    // The flux magnitudes take the float root of the power; the old code rounded the double root.
+    for (uint64_t bits = 0; bits < 0x7F800000u; bits += 61)
+    {
+        float v;
+        const uint32_t b = (uint32_t)bits;
+        std::memcpy (&v, &b, sizeof v);
+        ASSERT_EQ (bitsOf (std::sqrt (v)), bitsOf ((float)std::sqrt ((double)v))) << std::hex << b;
+    }
 }
 
 TEST (SpeechEngineBitExact, TrackersFeaturesAndDecisionsMatchReference)
