@@ -64,6 +64,28 @@ TableEntry tableEntry (int i, int n, float fc, float inverseI0OfBeta)
     return {window, sinc};
 }
 
+// Whether adding step to time count times rounds nowhere on the way: when both are multiples of a power
+// of two so fine that every value up to the last is representable. Then time + k * step, for any k up to
+// count, is exactly what the additions one by one give.
+bool addsExactly (double time, double step, int count)
+{
+    const double bound = std::abs (time) + (static_cast<double> (count) + 1.0) * std::abs (step);
+    if (!std::isfinite (bound) || !(bound > 0.0))
+        return false;
+    const double unit = std::ldexp (1.0, std::ilogb (bound) + 1 - 52);
+    return unit > 0.0 && std::fmod (time, unit) == 0.0 && std::fmod (step, unit) == 0.0;
+}
+
+// time with step added count times, in the order of the additions one by one.
+double addRepeatedly (double time, double step, int count)
+{
+    if (count > 0 && addsExactly (time, step, count))
+        return time + static_cast<double> (count) * step;
+    for (int k = 0; k < count; ++k)
+        time += step;
+    return time;
+}
+
 bool ratesUsable (float inputRate, float outputRate)
 {
     return std::isfinite (inputRate) && std::isfinite (outputRate) && inputRate > 0.0f && outputRate > 0.0f
@@ -413,9 +435,7 @@ int CResampleTyped<Sample>::process (const void* input, void* output, float inpu
     auto* out = static_cast<Sample*> (output);
     runKernel (origin(), out, numOutputs, timePosition, scale, g);
 
-    const double timeStep = static_cast<double> (1.0f / g);
-    for (int k = 0; k < numOutputs; ++k)
-        timePosition += timeStep;
+    timePosition = addRepeatedly (timePosition, static_cast<double> (1.0f / g), numOutputs);
 
     readFrame += steps;
     carry = end - steps - 2 * margin;
@@ -717,22 +737,25 @@ void CResampleFloat::runKernel (const float* samples, float* output, int numOutp
                 // Every following output whose frame and phase keep to the pattern goes the split way, in
                 // whole groups; the time runs on exactly as output by output.
                 const auto D = static_cast<std::int64_t> (timeStep);
-                double t = groupTime;
                 int run = 0;
-                for (; k + run < numOutputs; ++run)
+                if (groupTime >= 0.0 && addsExactly (groupTime, timeStep, numOutputs - k))
+                    run = numOutputs - k; // every frame lies D further on, the phase stays
+                else
                 {
-                    const auto T = static_cast<std::int64_t> (t * 32768.0);
-                    if ((T & 32767) != cachedPhase || (T >> 15) != frames[0] + D * run)
-                        break;
-                    t += timeStep;
+                    double t = groupTime;
+                    for (; k + run < numOutputs; ++run)
+                    {
+                        const auto T = static_cast<std::int64_t> (t * 32768.0);
+                        if ((T & 32767) != cachedPhase || (T >> 15) != frames[0] + D * run)
+                            break;
+                        t += timeStep;
+                    }
                 }
                 run -= run % group;
                 if (run >= 2 * group)
                 {
                     sumWholeSteps (samples, out, run, frames[0], static_cast<int> (D), scale);
-                    time = groupTime;
-                    for (int j = 0; j < run; ++j)
-                        time += timeStep;
+                    time = addRepeatedly (groupTime, timeStep, run);
                     k += run - group;
                     continue;
                 }

@@ -121,6 +121,8 @@ public:
         return numOutputs;
     }
 
+    double getTimePosition() const { return timePosition; }
+
     float gain = 0.99f;
 
 private:
@@ -218,7 +220,7 @@ TEST (ResampleKernel, CoreKeepsTheBitsOfThePlainLoop)
 {
     for (const auto& conversion : conversions)
         for (int numChannels : {1, 2, 3, 5})
-            for (double offset : {0.0, 0.37})
+            for (double offset : {0.0, 0.37, 0.25, double (0.3f)})
             {
                 CResampleBase* raw = nullptr;
                 ASSERT_EQ (createResampleCore (&raw, conversion.L, maxBlock, numChannels, SampleType::floatSamples),
@@ -242,6 +244,7 @@ TEST (ResampleKernel, CoreKeepsTheBitsOfThePlainLoop)
                     const int referenceProduced = reference.process (in, want.data(), conversion.in, conversion.out, n);
                     ASSERT_EQ (produced, referenceProduced);
                     ASSERT_EQ (produced, expected);
+                    ASSERT_EQ (core->getTimePosition(), reference.getTimePosition());
                     ASSERT_TRUE (sameBits (got.data(), want.data(), room))
                         << conversion.in << " -> " << conversion.out << " L " << conversion.L << ", " << numChannels
                         << " channels, offset " << offset << ", block " << b;
