@@ -163,51 +163,101 @@ int log2Of (int n)
     return bits;
 }
 
-// One butterfly, exactly as the transform defines it.
-inline void butterfly (float* real, float* imaginary, int a, int b, float twiddleReal, float twiddleImaginary)
+#define KESTRA_SPEECH_INLINE inline __attribute__ ((always_inline))
+
+// The kernels below are written once over a lane type V: float (one lane), or four or eight
+// floats as a GCC vector, whose operators work lane by lane with the same rounding as float.
+// (Values of the wide types pass by reference only, so no call boundary depends on their ABI.)
+template <typename V> struct Complex
 {
-    const float uReal = real[a], uImaginary = imaginary[a];
-    const float dReal = uReal - real[b], dImaginary = uImaginary - imaginary[b];
-    real[a] = uReal + real[b];
-    imaginary[a] = uImaginary + imaginary[b];
-    real[b] = dReal * twiddleReal - dImaginary * twiddleImaginary;
-    imaginary[b] = dReal * twiddleImaginary + dImaginary * twiddleReal;
+    V re, im;
+};
+
+template <typename V> KESTRA_SPEECH_INLINE void load (Complex<V>& c, const float* re, const float* im, int i)
+{
+    std::memcpy (&c.re, re + i, sizeof (V));
+    std::memcpy (&c.im, im + i, sizeof (V));
 }
 
-// Stages of span 8 and up: the butterflies of a stage are independent, so within a group they run
-// four at a time, each lane with the scalar operations in the scalar order.
-void spanStages (float* real, float* imaginary, int n, const FftTables& t)
+template <typename V> KESTRA_SPEECH_INLINE void store (float* re, float* im, int i, const Complex<V>& c)
 {
-    for (int span = n; span >= 8; span /= 2)
-    {
-        const int half = span / 2;
-        const float* twiddleReal = t.twiddleReal + half;
-        const float* twiddleImaginary = t.twiddleImaginary + half;
-        for (int g = 0; g < n; g += span)
+    std::memcpy (re + i, &c.re, sizeof (V));
+    std::memcpy (im + i, &c.im, sizeof (V));
+}
+
+// One butterfly exactly as the transform defines it: u + v, and (u - v) times the twiddle.
+template <typename V>
+KESTRA_SPEECH_INLINE void butterfly (Complex<V>& u, Complex<V>& v, const Complex<V>& twiddle)
+{
+    const V dReal = u.re - v.re, dImaginary = u.im - v.im;
+    u.re = u.re + v.re;
+    u.im = u.im + v.im;
+    v.re = dReal * twiddle.re - dImaginary * twiddle.im;
+    v.im = dReal * twiddle.im + dImaginary * twiddle.re;
+}
+
+// A stage of the span on every group; the butterflies of a group are independent, so W of
+// them run side by side (half a multiple of W).
+template <typename V, int W>
+KESTRA_SPEECH_INLINE void singleStage (float* re, float* im, int n, int span, const FftTables& t)
+{
+    const int half = span / 2;
+    const float* twiddleReal = t.twiddleReal + half;
+    const float* twiddleImaginary = t.twiddleImaginary + half;
+    for (int g = 0; g < n; g += span)
+        for (int j = 0; j < half; j += W)
         {
-            float* aReal = real + g;
-            float* aImaginary = imaginary + g;
-            float* bReal = aReal + half;
-            float* bImaginary = aImaginary + half;
-#if KESTRA_SPEECH_SSE
-            for (int j = 0; j < half; j += 4)
-            {
-                const __m128 uReal = _mm_loadu_ps (aReal + j), uImaginary = _mm_loadu_ps (aImaginary + j);
-                const __m128 vReal = _mm_loadu_ps (bReal + j), vImaginary = _mm_loadu_ps (bImaginary + j);
-                const __m128 tReal = _mm_load_ps (twiddleReal + j), tImaginary = _mm_load_ps (twiddleImaginary + j);
-                const __m128 dReal = _mm_sub_ps (uReal, vReal), dImaginary = _mm_sub_ps (uImaginary, vImaginary);
-                _mm_storeu_ps (aReal + j, _mm_add_ps (uReal, vReal));
-                _mm_storeu_ps (aImaginary + j, _mm_add_ps (uImaginary, vImaginary));
-                _mm_storeu_ps (bReal + j, _mm_sub_ps (_mm_mul_ps (dReal, tReal), _mm_mul_ps (dImaginary, tImaginary)));
-                _mm_storeu_ps (bImaginary + j,
-                               _mm_add_ps (_mm_mul_ps (dReal, tImaginary), _mm_mul_ps (dImaginary, tReal)));
-            }
-#else
-            for (int j = 0; j < half; ++j)
-                butterfly (aReal, aImaginary, j, j + half, twiddleReal[j], twiddleImaginary[j]);
-#endif
+            Complex<V> u, v, twiddle;
+            load (u, re, im, g + j);
+            load (v, re, im, g + j + half);
+            load (twiddle, twiddleReal, twiddleImaginary, j);
+            butterfly (u, v, twiddle);
+            store (re, im, g + j, u);
+            store (re, im, g + j + half, v);
         }
-    }
+}
+
+// The stages of the span and of half of it together: in each group, the four elements a
+// quarter span apart meet first in the outer stage's two butterflies and then in the inner
+// stage's two, which need nothing else. Every butterfly is the one its stage computes.
+template <typename V, int W>
+KESTRA_SPEECH_INLINE void stagePair (float* re, float* im, int n, int span, const FftTables& t)
+{
+    const int half = span / 2, quarter = span / 4;
+    const float* outerReal = t.twiddleReal + half;
+    const float* outerImaginary = t.twiddleImaginary + half;
+    const float* innerReal = t.twiddleReal + quarter;
+    const float* innerImaginary = t.twiddleImaginary + quarter;
+    for (int g = 0; g < n; g += span)
+        for (int j = 0; j < quarter; j += W)
+        {
+            const int i0 = g + j, i1 = i0 + quarter, i2 = i0 + half, i3 = i2 + quarter;
+            Complex<V> x0, x1, x2, x3, outer0, outer1, inner;
+            load (x0, re, im, i0);
+            load (x1, re, im, i1);
+            load (x2, re, im, i2);
+            load (x3, re, im, i3);
+            load (outer0, outerReal, outerImaginary, j);
+            load (outer1, outerReal, outerImaginary, j + quarter);
+            load (inner, innerReal, innerImaginary, j);
+            butterfly (x0, x2, outer0);
+            butterfly (x1, x3, outer1);
+            butterfly (x0, x1, inner);
+            butterfly (x2, x3, inner);
+            store (re, im, i0, x0);
+            store (re, im, i1, x1);
+            store (re, im, i2, x2);
+            store (re, im, i3, x3);
+        }
+}
+
+// Stages in pairs while a quarter span still fills W lanes; returns the span left.
+template <typename V, int W>
+KESTRA_SPEECH_INLINE int stagePairs (float* re, float* im, int n, int span, const FftTables& t)
+{
+    for (; span >= 16 && span / 4 >= W; span /= 4)
+        stagePair<V, W> (re, im, n, span, t);
+    return span;
 }
 
 // The last stage, span 2, without twiddles.
@@ -224,16 +274,52 @@ void spanTwo (float* real, float* imaginary, int from, int to)
 }
 
 // The stage of span 4 and the last stage of span 2 touch only the four elements of one group, so
-// they run together on each group.
-void lastStages (float* real, float* imaginary, int n, const FftTables& t)
+// they run together on each group, from the given group on.
+void lastStagesFrom (float* real, float* imaginary, int from, int n, const FftTables& t)
 {
-    const float t0Real = t.twiddleReal[2], t0Imaginary = t.twiddleImaginary[2];
-    const float t1Real = t.twiddleReal[3], t1Imaginary = t.twiddleImaginary[3];
-    int g = 0;
+    if (n == 2)
+    {
+        spanTwo (real, imaginary, 0, 2);
+        return;
+    }
+    const Complex<float> first = {t.twiddleReal[2], t.twiddleImaginary[2]};
+    const Complex<float> second = {t.twiddleReal[3], t.twiddleImaginary[3]};
+    for (int g = from; g < n; g += 4)
+    {
+        Complex<float> x0, x1, x2, x3;
+        load (x0, real, imaginary, g);
+        load (x1, real, imaginary, g + 1);
+        load (x2, real, imaginary, g + 2);
+        load (x3, real, imaginary, g + 3);
+        butterfly (x0, x2, first);
+        butterfly (x1, x3, second);
+        store (real, imaginary, g, x0);
+        store (real, imaginary, g + 1, x1);
+        store (real, imaginary, g + 2, x2);
+        store (real, imaginary, g + 3, x3);
+        spanTwo (real, imaginary, g, g + 4);
+    }
+}
+
+void stagesPortable (float* re, float* im, int n, const FftTables& t)
+{
+    const int span = stagePairs<float, 1> (re, im, n, n, t);
+    if (span == 8)
+        singleStage<float, 1> (re, im, n, 8, t);
+    lastStagesFrom (re, im, 0, n, t);
+}
+
 #if KESTRA_SPEECH_SSE
-    // Four groups at a time: transposed, lane i holds group i and each register one position.
-    const __m128 oneReal = _mm_set1_ps (t0Real), oneImaginary = _mm_set1_ps (t0Imaginary);
-    const __m128 turnReal = _mm_set1_ps (t1Real), turnImaginary = _mm_set1_ps (t1Imaginary);
+typedef float Float4 __attribute__ ((vector_size (16)));
+typedef float Float8 __attribute__ ((vector_size (32)));
+
+// Spans 4 and 2 on four groups at a time: transposed, lane i holds group i and each register
+// one position of the group.
+KESTRA_SPEECH_INLINE int lastStagesSse (float* real, float* imaginary, int n, const FftTables& t)
+{
+    const __m128 firstReal = _mm_set1_ps (t.twiddleReal[2]), firstImaginary = _mm_set1_ps (t.twiddleImaginary[2]);
+    const __m128 secondReal = _mm_set1_ps (t.twiddleReal[3]), secondImaginary = _mm_set1_ps (t.twiddleImaginary[3]);
+    int g = 0;
     for (; g + 16 <= n; g += 16)
     {
         __m128 r0 = _mm_loadu_ps (real + g), r1 = _mm_loadu_ps (real + g + 4);
@@ -246,13 +332,15 @@ void lastStages (float* real, float* imaginary, int n, const FftTables& t)
         // Span 4: (0, 2) with the first twiddle, (1, 3) with the second.
         const __m128 d0Real = _mm_sub_ps (r0, r2), d0Imaginary = _mm_sub_ps (i0, i2);
         const __m128 a0Real = _mm_add_ps (r0, r2), a0Imaginary = _mm_add_ps (i0, i2);
-        const __m128 b2Real = _mm_sub_ps (_mm_mul_ps (d0Real, oneReal), _mm_mul_ps (d0Imaginary, oneImaginary));
-        const __m128 b2Imaginary = _mm_add_ps (_mm_mul_ps (d0Real, oneImaginary), _mm_mul_ps (d0Imaginary, oneReal));
+        const __m128 b2Real = _mm_sub_ps (_mm_mul_ps (d0Real, firstReal), _mm_mul_ps (d0Imaginary, firstImaginary));
+        const __m128 b2Imaginary =
+            _mm_add_ps (_mm_mul_ps (d0Real, firstImaginary), _mm_mul_ps (d0Imaginary, firstReal));
         const __m128 d1Real = _mm_sub_ps (r1, r3), d1Imaginary = _mm_sub_ps (i1, i3);
         const __m128 a1Real = _mm_add_ps (r1, r3), a1Imaginary = _mm_add_ps (i1, i3);
-        const __m128 b3Real = _mm_sub_ps (_mm_mul_ps (d1Real, turnReal), _mm_mul_ps (d1Imaginary, turnImaginary));
+        const __m128 b3Real =
+            _mm_sub_ps (_mm_mul_ps (d1Real, secondReal), _mm_mul_ps (d1Imaginary, secondImaginary));
         const __m128 b3Imaginary =
-            _mm_add_ps (_mm_mul_ps (d1Real, turnImaginary), _mm_mul_ps (d1Imaginary, turnReal));
+            _mm_add_ps (_mm_mul_ps (d1Real, secondImaginary), _mm_mul_ps (d1Imaginary, secondReal));
 
         // Span 2: (0, 1) and (2, 3).
         r0 = _mm_add_ps (a0Real, a1Real);
@@ -275,28 +363,60 @@ void lastStages (float* real, float* imaginary, int n, const FftTables& t)
         _mm_storeu_ps (imaginary + g + 8, i2);
         _mm_storeu_ps (imaginary + g + 12, i3);
     }
-#endif
-    if (n == 2)
-    {
-        spanTwo (real, imaginary, 0, 2);
-        return;
-    }
-    for (; g < n; g += 4)
-    {
-        butterfly (real, imaginary, g, g + 2, t0Real, t0Imaginary);
-        butterfly (real, imaginary, g + 1, g + 3, t1Real, t1Imaginary);
-        spanTwo (real, imaginary, g, g + 4);
-    }
+    return g;
 }
-} // namespace
 
-int speechFft (float* real, float* imaginary, int n)
+KESTRA_SPEECH_INLINE void narrowStages (float* re, float* im, int n, int span, const FftTables& t)
+{
+    span = stagePairs<Float4, 4> (re, im, n, span, t);
+    if (span == 8)
+        singleStage<Float4, 4> (re, im, n, 8, t);
+    lastStagesFrom (re, im, lastStagesSse (re, im, n, t), n, t);
+}
+
+void stagesSse (float* re, float* im, int n, const FftTables& t)
+{
+    narrowStages (re, im, n, n, t);
+}
+
+__attribute__ ((target ("avx"))) void stagesAvx (float* re, float* im, int n, const FftTables& t)
+{
+    // Eight lanes while a quarter span fills them, then four.
+    narrowStages (re, im, n, stagePairs<Float8, 8> (re, im, n, n, t), t);
+}
+#endif
+
+enum FftLevel
+{
+    fftPortable = 0,
+    fftSse = 1,
+    fftAvx = 2,
+};
+
+int bestFftLevel()
+{
+#if KESTRA_SPEECH_SSE
+    static const int level = __builtin_cpu_supports ("avx") ? fftAvx : fftSse;
+    return level;
+#else
+    return fftPortable;
+#endif
+}
+
+int runFft (float* real, float* imaginary, int n, int level)
 {
     if (n < 2 || n > 1024 || (n & (n - 1)) != 0)
         return -1;
     const FftTables& t = fftTables();
-    spanStages (real, imaginary, n, t);
-    lastStages (real, imaginary, n, t);
+    level = std::min (level, bestFftLevel());
+#if KESTRA_SPEECH_SSE
+    if (level == fftAvx)
+        stagesAvx (real, imaginary, n, t);
+    else if (level == fftSse)
+        stagesSse (real, imaginary, n, t);
+    else
+#endif
+        stagesPortable (real, imaginary, n, t);
 
     const int bits = log2Of (n);
     for (int s = t.swapStart[bits]; s < t.swapStart[bits + 1]; ++s)
@@ -306,6 +426,17 @@ int speechFft (float* real, float* imaginary, int n)
         std::swap (imaginary[i], imaginary[j]);
     }
     return 0;
+}
+} // namespace
+
+int speechFft (float* real, float* imaginary, int n)
+{
+    return runFft (real, imaginary, n, bestFftLevel());
+}
+
+int speechFftAtLevel (float* real, float* imaginary, int n, int level)
+{
+    return runFft (real, imaginary, n, level);
 }
 
 float speechSubBlockEnergy (const float* x)

@@ -16,6 +16,9 @@ constexpr int speechNumFeatures = 7;
 // Unscaled forward complex DFT in place, radix 2 decimation in frequency, for n a power of two
 // from 2 to 1024. Returns 0, or -1 (arrays untouched) for any other n.
 int speechFft (float* real, float* imaginary, int n);
+// The same transform with the instruction set capped at a level (0 portable, 1 SSE2, 2 AVX), so
+// that tests can compare every level the processor has; all give the same bits.
+int speechFftAtLevel (float* real, float* imaginary, int n, int level);
 
 // Sub-block measures shared by the trackers (256 samples each).
 float speechSubBlockEnergy (const float* x);

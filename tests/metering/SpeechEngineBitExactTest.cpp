@@ -821,34 +821,39 @@ std::vector<Signal> programmeMaterial()
 }
 } // namespace
 
-TEST (SpeechEngineBitExact, TransformMatchesReferenceForEverySize)
+TEST (SpeechEngineBitExact, TransformMatchesReferenceForEverySizeAndLevel)
 {
-    for (int n = 2; n <= 1024; ++n)
-    {
-        const bool supported = (n & (n - 1)) == 0;
-        for (int kind = 0; kind < 4; ++kind)
+    // Level 3 is above any there is: the best the processor has, as speechFft uses.
+    for (int level = 0; level <= 3; ++level)
+        for (int n = 2; n <= 1024; ++n)
         {
-            Random r ((uint64_t)(n * 7 + kind));
-            std::vector<float> re (n), im (n);
-            for (int i = 0; i < n; ++i)
+            const bool supported = (n & (n - 1)) == 0;
+            for (int kind = 0; kind < 4; ++kind)
             {
-                re[i] = r.value (kind % 3);
-                im[i] = kind == 3 ? 0.0f : r.value ((kind + 1) % 3); // kind 3: real input
+                Random r ((uint64_t)(n * 7 + kind));
+                std::vector<float> re (n), im (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    re[i] = r.value (kind % 3);
+                    im[i] = kind == 3 ? 0.0f : r.value ((kind + 1) % 3); // kind 3: real input
+                }
+                std::vector<float> refRe = re, refIm = im;
+                const int result = level == 3 ? speechFft (re.data(), im.data(), n)
+                                              : speechFftAtLevel (re.data(), im.data(), n, level);
+                const int refResult = reference::speechFft (refRe.data(), refIm.data(), n);
+                ASSERT_EQ (result, refResult) << "n " << n;
+                ASSERT_EQ (result, supported ? 0 : -1) << "n " << n;
+                for (int k = 0; k < n; ++k)
+                {
+                    ASSERT_EQ (bitsOf (re[k]), bitsOf (refRe[k]))
+                        << "level " << level << " n " << n << " kind " << kind << " real " << k;
+                    ASSERT_EQ (bitsOf (im[k]), bitsOf (refIm[k]))
+                        << "level " << level << " n " << n << " kind " << kind << " imaginary " << k;
+                }
+                if (!supported)
+                    break;
             }
-            std::vector<float> refRe = re, refIm = im;
-            const int result = speechFft (re.data(), im.data(), n);
-            const int refResult = reference::speechFft (refRe.data(), refIm.data(), n);
-            ASSERT_EQ (result, refResult) << "n " << n;
-            ASSERT_EQ (result, supported ? 0 : -1) << "n " << n;
-            for (int k = 0; k < n; ++k)
-            {
-                ASSERT_EQ (bitsOf (re[k]), bitsOf (refRe[k])) << "n " << n << " kind " << kind << " real " << k;
-                ASSERT_EQ (bitsOf (im[k]), bitsOf (refIm[k])) << "n " << n << " kind " << kind << " imaginary " << k;
-            }
-            if (!supported)
-                break;
         }
-    }
 }
 
 TEST (SpeechEngineBitExact, FrameMeasuresMatchReference)
