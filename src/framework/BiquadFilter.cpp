@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace vantor
 {
@@ -157,7 +158,21 @@ namespace
 {
 // Four channels side by side; every lane does exactly the scalar float arithmetic of its own channel.
 using Lanes = float __attribute__ ((vector_size (16)));
+using LaneIndices = int __attribute__ ((vector_size (16)));
 constexpr int laneCount = 4;
+
+/** Four rows of four become four columns: element j of row l moves to element l of row j. */
+inline __attribute__ ((always_inline)) void transpose (Lanes (&rows)[laneCount]) noexcept
+{
+    const Lanes t0 = __builtin_shuffle (rows[0], rows[1], LaneIndices{0, 4, 1, 5});
+    const Lanes t1 = __builtin_shuffle (rows[0], rows[1], LaneIndices{2, 6, 3, 7});
+    const Lanes t2 = __builtin_shuffle (rows[2], rows[3], LaneIndices{0, 4, 1, 5});
+    const Lanes t3 = __builtin_shuffle (rows[2], rows[3], LaneIndices{2, 6, 3, 7});
+    rows[0] = __builtin_shuffle (t0, t2, LaneIndices{0, 1, 4, 5});
+    rows[1] = __builtin_shuffle (t0, t2, LaneIndices{2, 3, 6, 7});
+    rows[2] = __builtin_shuffle (t1, t3, LaneIndices{0, 1, 4, 5});
+    rows[3] = __builtin_shuffle (t1, t3, LaneIndices{2, 3, 6, 7});
+}
 } // namespace
 
 template <int count> void BiquadFilter::processLanes (const SeriesChannel* channels, std::int32_t numSamples)
@@ -195,22 +210,76 @@ template <int count> void BiquadFilter::processLanes (const SeriesChannel* chann
         noiseB[l] = lane (l).second->antiDenormal;
     }
 
-    for (std::int32_t i = 0; i < numSamples; ++i)
+    // The arithmetic of one sample in every lane: the scalar step of SeriesRun, stage after stage.
+    auto step = [&] (Lanes x, Lanes nA, Lanes nB) -> Lanes
     {
-        const std::int32_t k = i & (antiDenormalTableSize - 1);
-        // All inputs are read before any output is written, so a channel may filter in place.
-        const Lanes x{in[0][i], in[1][i], in[2][i], in[3][i]};
-        const Lanes xA = x + Lanes{noiseA[0][k], noiseA[1][k], noiseA[2][k], noiseA[3][k]};
+        const Lanes xA = x + nA;
         const Lanes yA = b0A * xA + s1A;
         const Lanes nextS2A = a2A * yA + b2A * xA;
         s1A = (b1A * xA + s2A) + a1A * yA;
         s2A = nextS2A;
 
-        const Lanes xB = yA + Lanes{noiseB[0][k], noiseB[1][k], noiseB[2][k], noiseB[3][k]};
+        const Lanes xB = yA + nB;
         const Lanes yB = b0B * xB + s1B;
         const Lanes nextS2B = a2B * yB + b2B * xB;
         s1B = (b1B * xB + s2B) + a1B * yB;
         s2B = nextS2B;
+        return yB;
+    };
+
+    // Whole groups of four samples: the samples are loaded four at a time per channel and turned into
+    // one vector per sample, and the noise of a sample is one load from tables laid out the same way,
+    // so that the loop is left with little more than the recursions. Inputs of a group are read before
+    // its outputs are written, so a channel may filter in place.
+    constexpr std::int32_t groupSize = 4;
+    const std::int32_t numGrouped = numSamples - numSamples % groupSize;
+    const std::int32_t tableLength = numGrouped < antiDenormalTableSize ? numGrouped : antiDenormalTableSize;
+    Lanes tableA[antiDenormalTableSize];
+    Lanes tableB[antiDenormalTableSize];
+    for (std::int32_t k = 0; k < tableLength; k += groupSize)
+    {
+        Lanes a[laneCount], b[laneCount];
+#pragma GCC unroll 4
+        for (int l = 0; l < laneCount; ++l)
+        {
+            std::memcpy (&a[l], noiseA[l] + k, sizeof (Lanes));
+            std::memcpy (&b[l], noiseB[l] + k, sizeof (Lanes));
+        }
+        transpose (a);
+        transpose (b);
+#pragma GCC unroll 4
+        for (int j = 0; j < groupSize; ++j)
+        {
+            tableA[k + j] = a[j];
+            tableB[k + j] = b[j];
+        }
+    }
+
+    std::int32_t i = 0;
+    for (; i < numGrouped; i += groupSize)
+    {
+        const std::int32_t k = i & (antiDenormalTableSize - 1);
+        Lanes x[laneCount];
+#pragma GCC unroll 4
+        for (int l = 0; l < laneCount; ++l)
+            std::memcpy (&x[l], in[l] + i, sizeof (Lanes));
+        transpose (x);
+        Lanes y[groupSize];
+#pragma GCC unroll 4
+        for (int j = 0; j < groupSize; ++j)
+            y[j] = step (x[j], tableA[k + j], tableB[k + j]);
+        transpose (y);
+#pragma GCC unroll 4
+        for (int l = 0; l < count; ++l)
+            std::memcpy (out[l] + i, &y[l], sizeof (Lanes));
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const std::int32_t k = i & (antiDenormalTableSize - 1);
+        const Lanes x{in[0][i], in[1][i], in[2][i], in[3][i]};
+        const Lanes yB = step (x, Lanes{noiseA[0][k], noiseA[1][k], noiseA[2][k], noiseA[3][k]},
+                               Lanes{noiseB[0][k], noiseB[1][k], noiseB[2][k], noiseB[3][k]});
         for (int l = 0; l < count; ++l)
             out[l][i] = yB[l];
     }

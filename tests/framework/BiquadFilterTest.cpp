@@ -388,3 +388,106 @@ TEST (BiquadFilter, channelsSharingAPassGiveTheBitsAndStatesOfTheirOwnCalls)
         }
     }
 }
+
+namespace
+{
+// The per-sample arithmetic the filters have always had (transposed direct form II, noise added to
+// each stage's input), kept here as a plain scalar loop to hold the faster passes to its bits.
+struct ReferenceStage
+{
+    float b0, b1, b2, a1, a2; // a1, a2 negated, as the filter keeps them
+    std::vector<float> noise;
+    float s1 = 0.0f, s2 = 0.0f;
+
+    float step (float input, int i)
+    {
+        const float x = input + noise[std::size_t (i & 511)];
+        const float y = b0 * x + s1;
+        const float nextS2 = a2 * y + b2 * x;
+        s1 = (b1 * x + s2) + a1 * y;
+        s2 = nextS2;
+        return y;
+    }
+};
+
+// A stage's noise table, read by passing silence through it, which leaves its state at zero.
+std::vector<float> noiseOf (BiquadFilter& stage)
+{
+    const Filter::Coefficients passThrough ({1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE (stage.setParameter ("coefficients", CoefficientsRef (passThrough)).success());
+    Vector<float> silence (512), noise (512);
+    stage.processChecked (silence, noise);
+    Vector<float> zeros (2);
+    EXPECT_TRUE (stage.setParameter ("delayContent", VectorRef (zeros)).success());
+    return std::vector<float> (noise.begin(), noise.end());
+}
+} // namespace
+
+TEST (BiquadFilter, channelPassesGiveTheBitsOfThePlainScalarLoop)
+{
+    for (const int numChannels : {1, 2, 3, 4, 5, 8})
+        for (const bool inPlace : {true, false})
+        {
+            std::vector<std::unique_ptr<BiquadFilter>> stages;
+            std::vector<ReferenceStage> reference;
+            for (int c = 0; c < 2 * numChannels; ++c)
+            {
+                const float g = 1.0f + 0.03f * float (c);
+                const Filter::Coefficients set = c % 2 == 0
+                                                     ? Filter::Coefficients ({1.53f * g, -2.69f, 1.198f},
+                                                                             {1.0f, -1.69f, 0.7325f - 0.002f * float (c)})
+                                                     : Filter::Coefficients ({1.0f, -2.0f, 1.0f},
+                                                                             {1.0f, -1.99f + 0.0005f * float (c), 0.99f});
+                stages.push_back (std::make_unique<BiquadFilter>());
+                prepare (*stages.back());
+                std::vector<float> noise = noiseOf (*stages.back());
+                ASSERT_TRUE (stages.back()->setParameter ("coefficients", CoefficientsRef (set)).success());
+                reference.push_back ({set.feedForward[0], set.feedForward[1], set.feedForward[2], -set.feedBack[1],
+                                      -set.feedBack[2], std::move (noise)});
+            }
+
+            // Lengths around the group of four and the noise table, each continuing from the last state;
+            // a silent block among them.
+            for (const int length : {1, 3, 4, 5, 8, 511, 512, 513, 517, 1101, 4800})
+            {
+                std::vector<Vector<float>> in, out;
+                std::vector<BiquadFilter::SeriesChannel> channels;
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const std::vector<float> samples = length == 511 ? std::vector<float> (511, 0.0f)
+                                                                     : testSignal (length, float (length + 7 * c) * 0.001f);
+                    in.emplace_back (length);
+                    out.emplace_back (length);
+                    for (int i = 0; i < length; ++i)
+                        in.back()[i] = samples[std::size_t (i)];
+                }
+                for (int c = 0; c < numChannels; ++c)
+                    channels.push_back ({stages[std::size_t (2 * c)].get(), stages[std::size_t (2 * c + 1)].get(),
+                                         in[std::size_t (c)].getData(),
+                                         inPlace ? in[std::size_t (c)].getData() : out[std::size_t (c)].getData()});
+
+                std::vector<std::vector<float>> expected (static_cast<std::size_t> (numChannels));
+                for (int c = 0; c < numChannels; ++c)
+                    for (int i = 0; i < length; ++i)
+                        expected[std::size_t (c)].push_back (reference[std::size_t (2 * c + 1)].step (
+                            reference[std::size_t (2 * c)].step (in[std::size_t (c)][i], i), i));
+
+                BiquadFilter::processInSeriesMulti (channels.data(), numChannels, length);
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const Vector<float>& result = inPlace ? in[std::size_t (c)] : out[std::size_t (c)];
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (result[i], expected[std::size_t (c)][std::size_t (i)])
+                            << numChannels << " channels, length " << length << ", channel " << c << ", sample " << i
+                            << (inPlace ? ", in place" : "");
+                }
+                for (std::size_t s = 0; s < stages.size(); ++s)
+                {
+                    const Vector<float>& state = stages[s]->getAuxOutput (BiquadFilter::delayContentOutput()).get();
+                    EXPECT_EQ (state[0], reference[s].s1) << numChannels << " channels, stage " << s;
+                    EXPECT_EQ (state[1], reference[s].s2) << numChannels << " channels, stage " << s;
+                }
+            }
+        }
+}
