@@ -612,7 +612,7 @@ void CResampleFloat::sumWholeSteps (const float* samples, float* output, int num
     const std::int64_t base = frame - D * a;
     const std::int64_t xMin = D * a - nL + 1;
     const std::int64_t xMax = D * a + D * std::int64_t (numOutputs - 1) + nR;
-    const std::int64_t length = xMax / D + 1;
+    const std::int64_t length = xMax / D + 1 + 4; // room for a vector's overhang at the end of a stream
 
     streams.resize (std::size_t (length) * std::size_t (D));
     tapOffsets.resize (std::size_t (nL + nR));
@@ -633,15 +633,40 @@ void CResampleFloat::sumWholeSteps (const float* samples, float* output, int num
     for (std::int64_t c = 0; c < C; ++c)
     {
         float* split = streams.data();
-        for (std::int64_t m = 0; m < D; ++m)
+        if (D == 3 && C == 1)
         {
-            // Values x = D q + m from xMin to xMax.
-            const std::int64_t first = xMin <= m ? 0 : (xMin - m + D - 1) / D;
-            const std::int64_t last = (xMax - m) / D;
-            float* stream = split + m * length;
-            const float* from = samples + (base + m) * C + c;
-            for (std::int64_t q = first; q <= last; ++q)
-                stream[q] = from[q * D * C];
+            // Twelve frames at a time into the three streams; the few values beyond either end of the
+            // needed range come from the buffer's rooms and are never read.
+            float* s0 = split;
+            float* s1 = split + length;
+            float* s2 = split + 2 * length;
+            for (std::int64_t q = xMin / 3; 3 * q <= xMax; q += 4)
+            {
+                const float* from = samples + base + 3 * q;
+                const __m128 v0 = _mm_loadu_ps (from);     // x0 x1 x2 x3
+                const __m128 v1 = _mm_loadu_ps (from + 4); // x4 x5 x6 x7
+                const __m128 v2 = _mm_loadu_ps (from + 8); // x8 x9 x10 x11
+                const __m128 x6x9 = _mm_shuffle_ps (v1, v2, _MM_SHUFFLE (0, 1, 0, 2));
+                const __m128 x1x4 = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (0, 0, 0, 1));
+                const __m128 x7x10 = _mm_shuffle_ps (v1, v2, _MM_SHUFFLE (0, 2, 0, 3));
+                const __m128 x2x5 = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (0, 1, 0, 2));
+                _mm_storeu_ps (s0 + q, _mm_shuffle_ps (v0, x6x9, _MM_SHUFFLE (2, 0, 3, 0)));
+                _mm_storeu_ps (s1 + q, _mm_shuffle_ps (x1x4, x7x10, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (s2 + q, _mm_shuffle_ps (x2x5, v2, _MM_SHUFFLE (3, 0, 2, 0)));
+            }
+        }
+        else
+        {
+            for (std::int64_t m = 0; m < D; ++m)
+            {
+                // Values x = D q + m from xMin to xMax.
+                const std::int64_t first = xMin <= m ? 0 : (xMin - m + D - 1) / D;
+                const std::int64_t last = (xMax - m) / D;
+                float* stream = split + m * length;
+                const float* from = samples + (base + m) * C + c;
+                for (std::int64_t q = first; q <= last; ++q)
+                    stream[q] = from[q * D * C];
+            }
         }
 
         const auto store = [&] (int k, __m128 value) {
