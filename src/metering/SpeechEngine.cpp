@@ -5,6 +5,13 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__) && !(defined(KESTRA_SPEECH_SSE) && KESTRA_SPEECH_SSE == 0)
+#include <emmintrin.h>
+#define KESTRA_SPEECH_ENGINE_SSE 1
+#else
+#define KESTRA_SPEECH_ENGINE_SSE 0
+#endif
+
 namespace vantor::Metering
 {
 namespace
@@ -87,15 +94,44 @@ template <typename T> T* at (void* memory, std::size_t offset)
     return new (static_cast<char*> (memory) + offset) T;
 }
 
+// The largest magnitude, NaNs passed over (as std::max passes them); its order does not matter.
+float largestMagnitude (const float* x, int32_t n)
+{
+    float largest = 0.0f;
+    int32_t i = 0;
+#if KESTRA_SPEECH_ENGINE_SSE
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+        lanes = _mm_max_ps (_mm_andnot_ps (signBit, _mm_loadu_ps (x + i)), lanes);
+    float each[4];
+    _mm_storeu_ps (each, lanes);
+    for (float v : each)
+        largest = std::max (largest, v);
+#endif
+    for (; i < n; ++i)
+        largest = std::max (largest, std::fabs (x[i]));
+    return largest;
+}
+
+void scale (const float* samples, float* scaled, int32_t n)
+{
+    int32_t i = 0;
+#if KESTRA_SPEECH_ENGINE_SSE
+    const __m128 factor = _mm_set1_ps (32768.0f);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (scaled + i, _mm_mul_ps (_mm_loadu_ps (samples + i), factor));
+#endif
+    for (; i < n; ++i)
+        scaled[i] = samples[i] * 32768.0f;
+}
+
 void runFrame (SpeechEngineState& s, int32_t n)
 {
     s.fifo->remove (s.inputFrame, n);
 
     // Below one step of 16-bit audio is treated as digital silence.
-    float largest = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        largest = std::max (largest, std::fabs (s.inputFrame[i]));
-    if (largest < 1.0f)
+    if (largestMagnitude (s.inputFrame, n) < 1.0f)
         std::fill (s.inputFrame, s.inputFrame + n, 0.0f);
 
     std::copy (s.inputFrame, s.inputFrame + speechFrameSize, s.frame);
@@ -252,8 +288,7 @@ int32_t speechEngineProcess (void* memory, const float* samples, uint32_t count)
     while (count > 0)
     {
         const int32_t piece = (int32_t)std::min (count, s.maximumBlockSize);
-        for (int32_t i = 0; i < piece; ++i)
-            s.scaledInput[i] = samples[i] * 32768.0f;
+        scale (samples, s.scaledInput, piece);
         s.fifo->append (s.scaledInput, piece);
 
         for (int32_t n = s.resampler->inputsPerFrame - s.resampler->pending; s.fifo->filled() >= n;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -639,13 +640,19 @@ bool sameFloat (float a, float b)
     return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b));
 }
 
+std::string hexBits (float v)
+{
+    char text[16];
+    std::snprintf (text, sizeof text, "0x%08x", (unsigned)bitsOf (v));
+    return text;
+}
+
 template <std::size_t N> ::testing::AssertionResult sameArray (const char* what, const float (&a)[N], const float (&b)[N])
 {
     for (std::size_t i = 0; i < N; ++i)
         if (!sameFloat (a[i], b[i]))
-            return ::testing::AssertionFailure() << what << "[" << i << "]: " << a[i] << " (0x" << std::hex
-                                                 << bitsOf (a[i]) << ") vs reference " << std::dec << b[i]
-                                                 << " (0x" << std::hex << bitsOf (b[i]) << ")";
+            return ::testing::AssertionFailure() << what << "[" << i << "]: " << a[i] << " (" << hexBits (a[i])
+                                                 << ") vs reference " << b[i] << " (" << hexBits (b[i]) << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -967,6 +974,26 @@ TEST (SpeechEngineBitExact, TrackersFeaturesAndDecisionsMatchReference)
             speechDecisions += s.frameCounter == 0 && d == speechEngineSpeech ? 1 : 0;
         }
         EXPECT_GT (decisions, 3);
+
+        // Calls of odd lengths reach the same state: the input path scales and gates any count.
+        const std::size_t oddSize = speechEngineQueryMemorySize (16000, 4099);
+        std::unique_ptr<void, FreeDeleter> odd (std::malloc (oddSize));
+        ASSERT_EQ (speechEngineInit (odd.get(), oddSize, 16000, 4099), speechEngineOk);
+        const std::size_t frames = signal.samples.size() / 1024 * 1024;
+        const uint32_t pieces[] = {1, 3, 4099, 1023, 7, 2050, 513, 4096, 5};
+        for (std::size_t at = 0, p = 0; at < frames; ++p)
+        {
+            const uint32_t count = (uint32_t)std::min<std::size_t> (pieces[p % std::size (pieces)], frames - at);
+            speechEngineProcess (odd.get(), signal.samples.data() + at, count);
+            at += count;
+        }
+        const SpeechEngineState& o = *static_cast<const SpeechEngineState*> (odd.get());
+        EXPECT_EQ (o.latestDecision, ref.decision);
+        EXPECT_TRUE (sameArray ("features after odd calls", o.features, ref.features));
+        EXPECT_TRUE (sameArray ("flux after odd calls", o.spectralFlux->flux, ref.flux.flux));
+        EXPECT_TRUE (sameArray ("slopes after odd calls", o.spectralSlope->slopes, ref.slope.slopes));
+        EXPECT_TRUE (sameArray ("variances after odd calls", o.variancePeriodicity->variances,
+                                ref.variancePeriodicity.variances));
     }
     // The material reaches both answers, so both sides of every stump are exercised.
     EXPECT_GT (speechDecisions, 0);
