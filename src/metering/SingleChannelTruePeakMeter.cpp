@@ -11,15 +11,13 @@ namespace vantor::Metering
 
 namespace
 {
-/** The largest absolute sample: smallest and largest value in one pass, in lanes of four that the
-    compiler keeps in vector registers. Min and max do not depend on the order of comparison, so the
-    result is that of a plain sequential pass: a NaN never replaces a value, but a leading NaN stays. */
-float largestAbsoluteValue (const float* samples, std::int32_t n)
-{
-    if (n <= 0)
-        return 0.0f;
+using Lanes = float __attribute__ ((vector_size (16)));
 
-    using Lanes = float __attribute__ ((vector_size (16)));
+/** The smallest and largest value in one pass, in lanes that the compiler keeps in vector registers.
+    Min and max do not depend on the order of comparison, so the result is that of a plain sequential
+    pass: a NaN never replaces a value, but a leading NaN stays. */
+inline __attribute__ ((always_inline)) float largestInLanes (const float* samples, std::int32_t n)
+{
     constexpr std::int32_t width = 4;
     constexpr std::int32_t groups = 4;
     const float first = samples[0];
@@ -55,7 +53,73 @@ float largestAbsoluteValue (const float* samples, std::int32_t n)
     }
     return largest < -smallest ? -smallest : largest;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KESTRA_TRUE_PEAK_WIDE 1
+/** The same pass, sixteen samples per register. */
+__attribute__ ((target ("avx512f"))) float largestInWideLanes (const float* samples, std::int32_t n)
+{
+    using Wide = float __attribute__ ((vector_size (64)));
+    constexpr std::int32_t width = 16;
+    constexpr std::int32_t groups = 4;
+    const float first = samples[0];
+    Wide lo[groups], hi[groups];
+    for (int g = 0; g < groups; ++g)
+        lo[g] = hi[g] = first - Wide{};
+
+    std::int32_t i = 0;
+    for (; i + width * groups <= n; i += width * groups)
+    {
+#pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
+        {
+            Wide s;
+            std::memcpy (&s, samples + i + g * width, sizeof (s));
+            lo[g] = s < lo[g] ? s : lo[g];
+            hi[g] = hi[g] < s ? s : hi[g];
+        }
+    }
+
+    // No NaN is ever taken in unless the first sample is one, and then every lane holds it.
+    const Wide low01 = lo[1] < lo[0] ? lo[1] : lo[0], low23 = lo[3] < lo[2] ? lo[3] : lo[2];
+    const Wide high01 = hi[0] < hi[1] ? hi[1] : hi[0], high23 = hi[2] < hi[3] ? hi[3] : hi[2];
+    const Wide low = low23 < low01 ? low23 : low01, high = high01 < high23 ? high23 : high01;
+    float smallest = first, largest = first;
+    for (int l = 0; l < width; ++l)
+    {
+        smallest = low[l] < smallest ? low[l] : smallest;
+        largest = largest < high[l] ? high[l] : largest;
+    }
+    for (; i < n; ++i)
+    {
+        const float s = samples[i];
+        smallest = s < smallest ? s : smallest;
+        largest = largest < s ? s : largest;
+    }
+    return largest < -smallest ? -smallest : largest;
+}
+
+bool processorHasAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+}
+#endif
 } // namespace
+
+float SingleChannelTruePeakMeter::largestAbsoluteValue (const float* samples, std::int32_t n, bool allowWide) noexcept
+{
+    if (n <= 0)
+        return 0.0f;
+#if KESTRA_TRUE_PEAK_WIDE
+    static const bool wide = processorHasAvx512();
+    if (allowWide && wide)
+        return largestInWideLanes (samples, n);
+#else
+    (void) allowWide;
+#endif
+    return largestInLanes (samples, n);
+}
 
 const Parameter<unsigned int>& SingleChannelTruePeakMeter::sampleRate()
 {

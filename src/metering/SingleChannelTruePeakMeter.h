@@ -37,6 +37,10 @@ public:
     /** The ratio chosen for the sample rate: 6 below 44100 Hz, else 4. */
     static int ratioForSampleRate (unsigned int sampleRateInHz) noexcept;
 
+    /** The largest absolute value of n samples (0 for none), as the sequential pass of process finds
+        it; allowWide lets it use 512-bit vectors where the processor has them, with the same result. */
+    static float largestAbsoluteValue (const float* samples, std::int32_t n, bool allowWide = true) noexcept;
+
 protected:
     CheckResult checkChild (const ParameterMap& parameterMap, AlgorithmBase* child) const override;
     void prepareChild (const ParameterMap& parameterMap, AlgorithmBase* child) override;

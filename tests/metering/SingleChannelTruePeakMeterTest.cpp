@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,4 +172,60 @@ TEST (SingleChannelTruePeakMeter, FilterRunsOnAcrossBlocksUntilReset)
     meter.prepare (parameters (32000, 64), true);
     EXPECT_EQ (meter.getLatency(), 8u);
     EXPECT_NEAR (measure (meter, signal, 23, 24), -0.187f, 0.001f);
+}
+
+namespace
+{
+// The pass the meter has always made: smallest and largest in sample order, then the larger of the
+// largest and the negated smallest.
+float sequentialLargestAbsolute (const std::vector<float>& samples)
+{
+    if (samples.empty())
+        return 0.0f;
+    float smallest = samples[0], largest = samples[0];
+    for (const float s : samples)
+    {
+        smallest = s < smallest ? s : smallest;
+        largest = largest < s ? s : largest;
+    }
+    return largest < -smallest ? -smallest : largest;
+}
+} // namespace
+
+TEST (SingleChannelTruePeakMeter, PeakSearchMatchesTheSequentialPassInEveryWidth)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int length : {0, 1, 2, 15, 16, 17, 63, 64, 65, 127, 2048, 2051, 3072})
+        for (int variant = 0; variant < 6; ++variant)
+        {
+            std::vector<float> samples (static_cast<std::size_t> (length));
+            for (auto& s : samples)
+                s = uniform (random);
+            if (length > 0)
+            {
+                const auto at = static_cast<std::size_t> (random() % std::uint32_t (length));
+                if (variant == 1)
+                    samples[at] = -1.5f; // the peak is a negative sample
+                if (variant == 2)
+                    samples[at] = nan; // a later NaN is never taken
+                if (variant == 3)
+                    samples[0] = nan; // a leading one stays
+                if (variant == 4)
+                    for (auto& s : samples)
+                        s = -std::fabs (s); // all negative
+                if (variant == 5)
+                    samples.back() = 2.0f; // the peak in the last, partial group
+            }
+            const float expected = sequentialLargestAbsolute (samples);
+            for (const bool wide : {true, false})
+            {
+                const float actual = SingleChannelTruePeakMeter::largestAbsoluteValue (samples.data(), length, wide);
+                if (std::isnan (expected))
+                    EXPECT_TRUE (std::isnan (actual)) << length << " variant " << variant;
+                else
+                    EXPECT_EQ (actual, expected) << length << " variant " << variant << (wide ? " wide" : "");
+            }
+        }
 }
