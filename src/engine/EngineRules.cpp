@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KESTRA_ENGINE_SSE2 1
+#endif
 
 namespace Audio
 {
@@ -92,6 +99,33 @@ float EngineRules::rangeUpperEdge (const std::optional<float>& first) noexcept
 float EngineRules::rangeLowerEdge (const std::optional<float>& second) noexcept
 {
     return second.value_or (std::numeric_limits<float>::max());
+}
+
+void EngineRules::copySanitisedAndScaled (float* destination, const float* source, int numSamples,
+                                          float gain) noexcept
+{
+    // Each sample gets the one multiplication of the plain loop; a result counts as bad when its
+    // exponent bits are all ones (infinite or not a number). Four samples at a time where SSE2 is
+    // there, the rest one by one.
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    int i = 0;
+#if KESTRA_ENGINE_SSE2
+    const __m128 g = _mm_set1_ps (gain);
+    const __m128i exponent = _mm_set1_epi32 (static_cast<int> (exponentBits));
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (source + i), g);
+        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+        _mm_storeu_ps (destination + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
+    }
+#endif
+    for (; i < numSamples; ++i)
+    {
+        const float x = source[i] * gain;
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        destination[i] = (bits & exponentBits) != exponentBits ? x : 0.0f;
+    }
 }
 
 } // namespace Audio

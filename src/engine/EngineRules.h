@@ -51,6 +51,11 @@ struct EngineRules
     // largest float.
     static float rangeUpperEdge (const std::optional<float>& first) noexcept;
     static float rangeLowerEdge (const std::optional<float>& second) noexcept;
+
+    // destination = source × gain, with 0 for every result that is infinite or not a number, so
+    // that one bad sample cannot freeze the loudness for the rest of the measurement.
+    static void copySanitisedAndScaled (float* destination, const float* source, int numSamples,
+                                        float gain) noexcept;
 };
 
 } // namespace Audio

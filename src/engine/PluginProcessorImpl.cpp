@@ -21,16 +21,6 @@ juce::int64 nowMs() noexcept
     return juce::Time::currentTimeMillis();
 }
 
-// Measures silence where the host sends a value that is not a number, so that one bad sample
-// cannot freeze the loudness for the rest of the measurement.
-void sanitiseAndScale (float* samples, int numSamples, float gain) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float x = samples[i] * gain;
-        samples[i] = std::isfinite (x) ? x : 0.0f;
-    }
-}
 } // namespace
 
 PluginProcessor::Impl::Impl (PluginProcessor& p, bool isStandaloneProcessor,
@@ -500,8 +490,12 @@ void PluginProcessor::Impl::mapChannels (const Worker::Slot& block)
         const int input = routing != nullptr && i < (int)routing->size() ? (*routing)[(std::size_t)i] : -1;
         if (input >= 0 && input < block.numChannels)
         {
-            workBuffer.copyFrom (i, 0, block.buffer, input, block.startSample, numSamples);
-            sanitiseAndScale (workBuffer.getWritePointer (i), numSamples, gain);
+            if (block.buffer.hasBeenCleared())
+                workBuffer.clear (i, 0, numSamples);
+            else
+                EngineRules::copySanitisedAndScaled (workBuffer.getWritePointer (i),
+                                                     block.buffer.getReadPointer (input, block.startSample),
+                                                     numSamples, gain);
         }
         else
         {

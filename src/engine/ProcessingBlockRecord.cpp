@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Audio
 {
@@ -27,6 +28,33 @@ void ProcessingBlockRecord::clear() noexcept
     correlation = 0.0f;
 }
 
+ProcessingBlockRecord::Sums ProcessingBlockRecord::sumsOf (const float* l, const float* r,
+                                                           std::size_t n) noexcept
+{
+    // Four interleaved partial sums per product; the products of two floats are exact in double.
+    double lr[4] = {}, ll[4] = {}, rr[4] = {};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const double a = l[i + k], b = r[i + k];
+            lr[k] += a * b;
+            ll[k] += a * a;
+            rr[k] += b * b;
+        }
+    }
+    for (std::size_t k = 0; i < n; ++i, ++k)
+    {
+        const double a = l[i], b = r[i];
+        lr[k] += a * b;
+        ll[k] += a * a;
+        rr[k] += b * b;
+    }
+    return {(lr[0] + lr[1]) + (lr[2] + lr[3]), (ll[0] + ll[1]) + (ll[2] + ll[3]),
+            (rr[0] + rr[1]) + (rr[2] + rr[3])};
+}
+
 void ProcessingBlockRecord::push (const juce::AudioBuffer<float>& block, int numSamples) noexcept
 {
     const auto length = leftCache.size();
@@ -35,28 +63,51 @@ void ProcessingBlockRecord::push (const juce::AudioBuffer<float>& block, int num
 
     const float* l = block.getReadPointer (left);
     const float* r = block.getReadPointer (right);
-    for (int i = 0; i < numSamples; ++i)
+    auto remaining = static_cast<std::size_t> (numSamples);
+    // Only the newest window's worth of a long block can stay; the rest would leave at once.
+    if (remaining > length)
     {
+        const auto skipped = remaining - length;
+        l += skipped;
+        r += skipped;
+        remaining = length;
+        // The window is rebuilt wholly from this block; its start moves on as the samples would have.
+        writePosition = (writePosition + skipped) % length;
+        filled = length;
+    }
+
+    while (remaining > 0)
+    {
+        // Up to the end of the cache, so a stretch never wraps.
+        const auto n = std::min (remaining, length - writePosition);
+        float* oldL = leftCache.data() + writePosition;
+        float* oldR = rightCache.data() + writePosition;
+
         if (filled == length)
         {
-            const double oldL = leftCache[writePosition], oldR = rightCache[writePosition];
-            sumLR -= oldL * oldR;
-            sumLL -= oldL * oldL;
-            sumRR -= oldR * oldR;
+            const auto leaving = sumsOf (oldL, oldR, n);
+            sumLR -= leaving.lr;
+            sumLL -= leaving.ll;
+            sumRR -= leaving.rr;
         }
         else
         {
-            ++filled;
+            // Not yet full: the cache fills from the start, so the write position is the fill.
+            filled += n;
         }
 
-        const double newL = l[i], newR = r[i];
-        leftCache[writePosition] = l[i];
-        rightCache[writePosition] = r[i];
-        sumLR += newL * newR;
-        sumLL += newL * newL;
-        sumRR += newR * newR;
+        const auto entering = sumsOf (l, r, n);
+        std::memcpy (oldL, l, n * sizeof (float));
+        std::memcpy (oldR, r, n * sizeof (float));
+        sumLR += entering.lr;
+        sumLL += entering.ll;
+        sumRR += entering.rr;
 
-        if (++writePosition == length)
+        l += n;
+        r += n;
+        remaining -= n;
+        writePosition += n;
+        if (writePosition == length)
         {
             writePosition = 0;
             recompute();
@@ -67,14 +118,10 @@ void ProcessingBlockRecord::push (const juce::AudioBuffer<float>& block, int num
 
 void ProcessingBlockRecord::recompute() noexcept
 {
-    sumLR = sumLL = sumRR = 0.0;
-    for (std::size_t i = 0; i < filled; ++i)
-    {
-        const double l = leftCache[i], r = rightCache[i];
-        sumLR += l * r;
-        sumLL += l * l;
-        sumRR += r * r;
-    }
+    const auto sums = sumsOf (leftCache.data(), rightCache.data(), filled);
+    sumLR = sums.lr;
+    sumLL = sums.ll;
+    sumRR = sums.rr;
 }
 
 void ProcessingBlockRecord::updateCorrelation() noexcept

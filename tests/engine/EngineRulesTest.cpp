@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace Audio;
 
@@ -98,4 +101,53 @@ TEST (EngineRules, LevelsAndEdges)
     EXPECT_EQ (EngineRules::rangeLowerEdge (std::nullopt), 3.40282347e38f);
     EXPECT_EQ (EngineRules::rangeUpperEdge (-30.0f), -30.0f);
     EXPECT_EQ (EngineRules::rangeLowerEdge (-20.0f), -20.0f);
+}
+
+TEST (EngineRules, SanitisedCopyHasTheBitsOfThePlainLoop)
+{
+    // The plain loop the copy replaces.
+    const auto plain = [] (float* samples, int n, float gain)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = samples[i] * gain;
+            samples[i] = std::isfinite (x) ? x : 0.0f;
+        }
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::signaling_NaN(),
+                              inf,
+                              -inf,
+                              -0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::max(),
+                              -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::min()};
+
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> u (-2.0f, 2.0f);
+    std::uniform_int_distribution<int> pick (0, 9);
+    for (const float gain : {1.0f, 0.501187f, 0.0f, 3.98107f, 1.0e30f, -1.0f})
+    {
+        for (int n = 0; n <= 41; ++n)
+        {
+            for (int offset = 0; offset < 3; ++offset)
+            {
+                std::vector<float> source ((std::size_t) (n + offset));
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    source[i] = pick (rng) == 0 ? specials[i % std::size (specials)] : u (rng);
+                std::vector<float> expected (source.begin() + offset, source.end());
+                plain (expected.data(), n, gain);
+                std::vector<float> copied ((std::size_t)n + 1, 42.0f);
+                EngineRules::copySanitisedAndScaled (copied.data(), source.data() + offset, n, gain);
+                ASSERT_EQ (std::memcmp (copied.data(), expected.data(), sizeof (float) * (std::size_t)n), 0)
+                    << "gain " << gain << ", length " << n << ", offset " << offset;
+                EXPECT_EQ (copied[(std::size_t)n], 42.0f) << "nothing written beyond the length";
+            }
+        }
+    }
 }
