@@ -167,20 +167,35 @@ std::int32_t Histogram<int>::getTotalCount() const noexcept
 float Histogram<int>::getPercentile (float percentage) const
 {
     requireBins();
-    const std::int32_t total = getTotalCount();
+    return getPercentile (percentage, getTotalCount());
+}
+
+float Histogram<int>::getPercentile (float percentage, std::int32_t total) const
+{
+    requireBins();
     if (total == 0)
         throw std::runtime_error ("Cannot compute a percentile of an empty histogram.");
     if (percentage < 0.0f || percentage > 100.0f)
         throw std::invalid_argument ("Percentage must be between 0.f and 100.f");
 
     const double target = static_cast<float> (total) * (percentage / 100.0f);
-    std::int64_t runningSum = 0;
-    std::int32_t i = 0;
-    for (; i < numberOfBins; ++i)
+    std::int64_t runningSum = counts[0];
+    if (static_cast<double> (runningSum) >= target)
+        return getBinValue (0);
+    // After the first bin the test can only change where the running count does, so runs of empty
+    // bins are passed eight at a time.
+    std::int32_t i = 1;
+    while (i < numberOfBins)
     {
+        if (i + 8 <= numberOfBins && eightEmptyBinsFrom (i))
+        {
+            i += 8;
+            continue;
+        }
         runningSum += counts[i];
         if (static_cast<double> (runningSum) >= target)
             break;
+        ++i;
     }
     return getBinValue (i);
 }

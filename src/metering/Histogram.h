@@ -51,6 +51,9 @@ public:
     std::int32_t getTotalCount() const noexcept;
     /** The value of the first bin at which the running count reaches percentage % of the total. */
     float getPercentile (float percentage) const;
+    /** getPercentile with the total the caller has taken from getTotalCount, for several percentiles
+        of unchanged counts. */
+    float getPercentile (float percentage, std::int32_t totalCount) const;
     /** A view from the bin to the last one; it must not outlive this histogram. */
     Section getSection (std::int32_t binIndex) const;
 
@@ -65,6 +68,14 @@ protected:
     void freeCounts() noexcept;
     void checkBinIndex (std::int32_t binIndex) const;
     void requireBins() const;
+    /** Whether the eight counts from the index on are all 0 (the index plus 8 must not pass the end). */
+    bool eightEmptyBinsFrom (std::int32_t binIndex) const noexcept
+    {
+        std::int32_t bits = 0;
+        for (std::int32_t i = 0; i < 8; ++i)
+            bits |= counts[binIndex + i];
+        return bits == 0;
+    }
 
     std::int32_t numberOfBins = 0;
     std::int32_t* counts = nullptr;

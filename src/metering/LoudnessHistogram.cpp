@@ -62,16 +62,27 @@ float LoudnessHistogram::binEnergy (std::int32_t i) const
 float LoudnessHistogram::getIntegratedLoudness (float thresholdInLUFS) const
 {
     const std::int32_t first = getBinIndex (thresholdInLUFS);
+    const bool tabled = binEnergies.size() == static_cast<std::size_t> (numberOfBins) &&
+                        binEnergiesStart == start && binEnergiesWidth == binWidth;
     std::int32_t sum = 0;
     float total = 0.0f;
-    for (std::int32_t i = first; i < numberOfBins; ++i)
+    std::int32_t i = first;
+    while (i < numberOfBins)
     {
+        // An empty bin adds exactly 0 to both sums; runs of them are passed eight at a time.
+        if (i + 8 <= numberOfBins && eightEmptyBinsFrom (i))
+        {
+            i += 8;
+            continue;
+        }
         const std::int32_t c = counts[i];
-        if (c == 0)
-            continue; // adds exactly 0 to both sums
-        const float e = binEnergy (i);
-        sum += c;
-        total += e * static_cast<float> (c);
+        if (c != 0)
+        {
+            const float e = tabled ? binEnergies[static_cast<std::size_t> (i)] : binEnergy (i);
+            sum += c;
+            total += e * static_cast<float> (c);
+        }
+        ++i;
     }
     return 10.0f * std::log10 (total / static_cast<float> (sum) + energyFloor) - loudnessOffset;
 }
@@ -85,10 +96,18 @@ float LoudnessHistogram::getRelativeGatingThreshold (float absoluteThresholdInLU
 Range<float> LoudnessHistogram::getLoudnessRange (float absoluteThresholdInLUFS, float relativeThresholdInLU,
                                                   float lowPercentage, float highPercentage) const
 {
-    const float gate = getRelativeGatingThreshold (absoluteThresholdInLUFS, relativeThresholdInLU);
+    return getLoudnessRangeAboveGate (getRelativeGatingThreshold (absoluteThresholdInLUFS, relativeThresholdInLU),
+                                      lowPercentage, highPercentage);
+}
+
+Range<float> LoudnessHistogram::getLoudnessRangeAboveGate (float gate, float lowPercentage,
+                                                           float highPercentage) const
+{
     const Section gated = getSection (getBinIndex (gate));
-    const float high = gated.getPercentile (highPercentage);
-    const float low = gated.getPercentile (lowPercentage);
+    // Both percentiles walk the same counts: their total is taken once.
+    const std::int32_t total = gated.getTotalCount();
+    const float high = gated.getPercentile (highPercentage, total);
+    const float low = gated.getPercentile (lowPercentage, total);
     return Range<float> (low, high > low ? high : low);
 }
 

@@ -28,6 +28,9 @@ public:
     /** The low and high percentiles of the relatively gated bins; the end is never below the start. */
     Range<float> getLoudnessRange (float absoluteThresholdInLUFS, float relativeThresholdInLU,
                                    float lowPercentage, float highPercentage) const;
+    /** getLoudnessRange for a relative gating threshold the caller has from getRelativeGatingThreshold. */
+    Range<float> getLoudnessRangeAboveGate (float relativeGatingThresholdInLUFS, float lowPercentage,
+                                            float highPercentage) const;
 
     /** The smallest normal float; keeps the logarithm of silence finite. */
     static constexpr float energyFloor = 1.1754944e-38f;

@@ -583,7 +583,12 @@ any TimeAlignedLoudnessMeter::getAuxOutputValue (const std::string& name)
     if (name == loudnessRangeInLUFS().getName())
     {
         if (!loudnessRange.has_value())
-            loudnessRange = histogram.getLoudnessRange (absoluteGate, relativeGate, 10.0f, 95.0f);
+        {
+            // The gate is the one integrated loudness uses; it is computed once per change of the counts.
+            if (!gatingThreshold.has_value())
+                gatingThreshold = histogram.getRelativeGatingThreshold (absoluteGate, relativeGate);
+            loudnessRange = histogram.getLoudnessRangeAboveGate (*gatingThreshold, 10.0f, 95.0f);
+        }
         return any (*loudnessRange);
     }
     if (name == latestInstantaneousLoudnessInLUFS().getName())

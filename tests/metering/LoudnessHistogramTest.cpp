@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -241,4 +244,102 @@ TEST (LoudnessHistogram, IntegratedLoudnessKeepsTheBitsOfTheBinByBinSum)
             10.0f * std::log10 (total / float (sum) + LoudnessHistogram::energyFloor) - LoudnessHistogram::loudnessOffset;
         EXPECT_EQ (histogram.getIntegratedLoudness (threshold), expected) << grid.decimalPlaces;
     }
+}
+
+namespace
+{
+// The walks as they were written before empty bins were passed in runs: bin by bin from the first.
+float percentileBinByBin (const Histogram<int>& histogram, float percentage)
+{
+    std::int64_t total = 0;
+    for (int i = 0; i < histogram.getNumberOfBins(); ++i)
+        total += histogram.getCounts()[i];
+    const double target = static_cast<float> (total) * (percentage / 100.0f);
+    std::int64_t runningSum = 0;
+    int i = 0;
+    for (; i < histogram.getNumberOfBins(); ++i)
+    {
+        runningSum += histogram.getCounts()[i];
+        if (static_cast<double> (runningSum) >= target)
+            break;
+    }
+    return histogram.getBinValue (i);
+}
+
+float integratedBinByBin (const LoudnessHistogram& histogram, float threshold)
+{
+    int sum = 0;
+    float total = 0.0f;
+    for (int i = histogram.getBinIndex (threshold); i < histogram.getNumberOfBins(); ++i)
+    {
+        const int c = histogram.getCounts()[i];
+        if (c == 0)
+            continue;
+        total += std::pow (10.0f, (float (i) * histogram.getBinWidth() + histogram.getStart() +
+                                   LoudnessHistogram::loudnessOffset) /
+                                      10.0f) *
+                 float (c);
+        sum += c;
+    }
+    return 10.0f * std::log10 (total / float (sum) + LoudnessHistogram::energyFloor) - LoudnessHistogram::loudnessOffset;
+}
+} // namespace
+
+// Sparse counts as programme material leaves them (clusters, long empty runs, counts in the last bins,
+// a negative count written directly): every query keeps the bits of the bin-by-bin walks.
+TEST (LoudnessHistogram, RunsOfEmptyBinsKeepTheBitsOfTheBinByBinWalks)
+{
+    std::mt19937 random (3);
+    for (const float relativeGate : {-10.0f, -20.0f})
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            LoudnessHistogram histogram;
+            histogram.setup (-70.0f + relativeGate - 1.0f, -(-70.0f + relativeGate), 1);
+            const int n = histogram.getNumberOfBins();
+            const int clusters = 1 + trial % 4;
+            for (int c = 0; c < clusters; ++c)
+            {
+                const int centre = int (random() % std::uint32_t (n));
+                for (int k = 0; k < 40 + trial * 10; ++k)
+                {
+                    const int bin = std::clamp (centre + int (random() % 41) - 20, 0, n - 1);
+                    ++histogram.getCounts()[bin];
+                }
+            }
+            if (trial % 5 == 1)
+                histogram.getCounts()[n - 1] += 3;
+            if (trial % 5 == 2)
+                histogram.getCounts()[int (random() % std::uint32_t (n))] = -2;
+
+            for (int bin = 0; bin < n; bin += 1 + int (random() % 23))
+            {
+                const float threshold = histogram.getBinValue (bin);
+                const float expected = integratedBinByBin (histogram, threshold);
+                const float actual = histogram.getIntegratedLoudness (threshold);
+                if (std::isnan (expected))
+                    EXPECT_TRUE (std::isnan (actual)) << trial << " bin " << bin;
+                else
+                    EXPECT_EQ (actual, expected) << trial << " bin " << bin;
+            }
+            for (const float p : {0.0f, 0.5f, 10.0f, 50.0f, 95.0f, 100.0f})
+            {
+                const Histogram<int>::Section section = histogram.getSection (int (random() % std::uint32_t (n)));
+                std::int64_t total = 0;
+                for (int i = 0; i < section.getNumberOfBins(); ++i)
+                    total += section.getCounts()[i];
+                if (total <= 0)
+                    continue;
+                EXPECT_EQ (section.getPercentile (p), percentileBinByBin (section, p)) << trial << " p " << p;
+                EXPECT_EQ (histogram.getPercentile (p), percentileBinByBin (histogram, p)) << trial << " p " << p;
+            }
+
+            if (trial % 5 == 2)
+                continue; // a negative count can leave no block above the gate
+            const float gate = integratedBinByBin (histogram, -70.0f) + relativeGate;
+            const Histogram<int>::Section gated = histogram.getSection (histogram.getBinIndex (gate));
+            const float high = percentileBinByBin (gated, 95.0f), low = percentileBinByBin (gated, 10.0f);
+            const vantor::Range<float> range = histogram.getLoudnessRange (-70.0f, relativeGate, 10.0f, 95.0f);
+            EXPECT_EQ (*range.getStart(), low) << trial;
+            EXPECT_EQ (*range.getEnd(), high > low ? high : low) << trial;
+        }
 }
