@@ -508,91 +508,69 @@ void CResampleFloat::buildTable (int n)
     for (int i = 1; i < n; ++i)
         differences[i - 1] = values[i] - values[i - 1];
     differences[n - 1] = 0.0f;
-    cachedPhase = -1;
+    cache.key = -1;
 }
 
-// The first output of a phase: its coefficients are computed tap by tap, kept for the outputs that follow
-// with the same phase, and used for the first channel on the way.
-void CResampleFloat::sumNewPhase (const float* samples, float* output, std::int64_t frame, std::int64_t phase,
-                                  std::int64_t step, float scale)
+void CResampleFloat::computePhase (std::int64_t phase, std::int64_t step)
 {
     const std::int64_t end = std::int64_t (tableLength) * 128;
-    const std::int64_t C = channels;
     const auto coefficient = [this] (std::int64_t h) {
         const auto index = static_cast<std::size_t> (h >> 7);
         return static_cast<float> (h & 127) * 0.0078125f * differences[index] + values[index];
     };
-    float* c = cache.coefficients;
+    // Each wing has at most one tap per step over the table, plus one.
+    cache.coefficients.resize (2 * std::size_t (end / step + 2));
+    float* c = cache.coefficients.data();
     int n = 0;
-
-    float left = 0.0f;
-    std::int64_t p = frame;
-    for (std::int64_t h = (phase * step) >> 15; h < end; h += step, --p)
-    {
-        const float k = coefficient (h);
-        c[n++] = k;
-        left += k * samples[p * C];
-    }
+    for (std::int64_t h = (phase * step) >> 15; h < end; h += step)
+        c[n++] = coefficient (h);
     cache.left = n;
-
-    float right = 0.0f;
-    p = frame + 1;
     const std::int64_t mirrored = (32768 - phase) & 32767;
-    for (std::int64_t h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0); h < end - 128; h += step, ++p)
-    {
-        const float k = coefficient (h);
-        c[n++] = k;
-        right += k * samples[p * C];
-    }
+    for (std::int64_t h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0); h < end - 128; h += step)
+        c[n++] = coefficient (h);
     cache.right = n - cache.left;
-    cachedPhase = phase;
-
-    output[0] = (right + left) * scale;
-    if (C > 1)
-    {
-        const Phase* single = &cache;
-        sumOutputs<1> (samples + 1, output + 1, &frame, &single, scale, C - 1);
-    }
+    cache.key = phase;
+    cache.step = step;
 }
 
-// N consecutive outputs of every channel. Each output's two sums run tap by tap in the order of the
-// plain loop; the 2N sums are independent, so their additions overlap instead of waiting on each other.
-template <int N>
-void CResampleFloat::sumOutputs (const float* samples, float* output, const std::int64_t* frames,
-                                 const Phase* const* phases, float scale, int numChannels) const
+// One output after the other and one channel after the other, each coefficient computed from the table.
+void CResampleFloat::runPlain (const float* interleaved, float* interleavedOutput, int numOutputs, double startTime,
+                               float scale, float g) const
 {
+    const std::int64_t step = tableStep (g);
+    const std::int64_t end = std::int64_t (tableLength) * 128;
+    const double timeStep = static_cast<double> (1.0f / g);
     const std::int64_t C = channels;
-    int common = phases[0]->left;
-    for (int j = 0; j < N; ++j)
-        common = std::min (common, std::min (phases[j]->left, phases[j]->right));
 
-    for (std::int64_t c = 0; c < numChannels; ++c)
+    const auto coefficient = [this] (std::int64_t h) {
+        const auto index = static_cast<std::size_t> (h >> 7);
+        return static_cast<float> (h & 127) * 0.0078125f * differences[index] + values[index];
+    };
+
+    for (std::int64_t channel = 0; channel < C; ++channel)
     {
-        const float* s = samples + c;
-        float left[N];
-        float right[N];
-#pragma GCC unroll 8
-        for (int j = 0; j < N; ++j)
-            left[j] = right[j] = 0.0f;
-
-        for (int i = 0; i < common; ++i)
-#pragma GCC unroll 8
-            for (int j = 0; j < N; ++j)
-            {
-                const float* k = phases[j]->coefficients;
-                left[j] += k[i] * s[(frames[j] - i) * C];
-                right[j] += k[phases[j]->left + i] * s[(frames[j] + 1 + i) * C];
-            }
-
-#pragma GCC unroll 8
-        for (int j = 0; j < N; ++j)
+        const float* samples = interleaved + channel;
+        float* output = interleavedOutput + channel;
+        double time = startTime;
+        for (int k = 0; k < numOutputs; ++k)
         {
-            const Phase& p = *phases[j];
-            for (int i = common; i < p.left; ++i)
-                left[j] += p.coefficients[i] * s[(frames[j] - i) * C];
-            for (int i = common; i < p.right; ++i)
-                right[j] += p.coefficients[p.left + i] * s[(frames[j] + 1 + i) * C];
-            output[j * C + c] = (right[j] + left[j]) * scale;
+            const auto T = static_cast<std::int64_t> (time * 32768.0);
+            const std::int64_t frame = T >> 15;
+            const std::int64_t phase = T & 32767;
+
+            float left = 0.0f;
+            std::int64_t h = (phase * step) >> 15;
+            for (std::int64_t p = frame; h < end; --p, h += step)
+                left += coefficient (h) * samples[p * C];
+
+            float right = 0.0f;
+            const std::int64_t mirrored = (32768 - phase) & 32767;
+            h = ((mirrored * step) >> 15) + (mirrored == 0 ? step : 0);
+            for (std::int64_t p = frame + 1; h < end - 128; ++p, h += step)
+                right += coefficient (h) * samples[p * C];
+
+            output[std::int64_t (k) * C] = (right + left) * scale;
+            time += timeStep;
         }
     }
 }
@@ -720,85 +698,56 @@ void CResampleFloat::sumWholeSteps (const float* samples, float* output, int num
 void CResampleFloat::runKernel (const float* samples, float* output, int numOutputs, double time, float scale,
                                 float g)
 {
-    constexpr int group = 4;
+#if defined(__SSE2__)
     const std::int64_t step = tableStep (g);
     const double timeStep = static_cast<double> (1.0f / g);
     const std::int64_t C = channels;
-#if defined(__SSE2__)
-    const bool wholeSteps = timeStep >= 1.0 && timeStep <= 64.0 && timeStep == std::floor (timeStep);
-#endif
-
-    if (step != storeStep)
+    if (timeStep >= 1.0 && timeStep <= 64.0 && timeStep == std::floor (timeStep))
     {
-        // Each wing has at most one tap per step over the table, plus one.
-        slotSize = 2 * static_cast<int> (std::int64_t (tableLength) * 128 / step + 2);
-        coefficientStore.assign (std::size_t (slotSize), 0.0f);
-        cache = Phase{coefficientStore.data(), 0, 0};
-        storeStep = step;
-        cachedPhase = -1;
-    }
-
-    for (int k = 0; k < numOutputs; k += group)
-    {
-        const int n = std::min (group, numOutputs - k);
-        std::int64_t frames[group];
-        std::int64_t phases[group];
-        bool allCached = n == group;
-        const double groupTime = time;
-        for (int j = 0; j < n; ++j)
+        // Whole-step conversion: the outputs whose frames lie D apart at one phase go the split way, in
+        // groups of four; the few others (at the end, or where the time does not add exactly) the plain
+        // way. The time runs on exactly as output by output.
+        constexpr int group = 4;
+        const auto D = static_cast<std::int64_t> (timeStep);
+        int k = 0;
+        while (k < numOutputs)
         {
             const auto T = static_cast<std::int64_t> (time * 32768.0);
-            frames[j] = T >> 15;
-            phases[j] = T & 32767;
-            allCached = allCached && phases[j] == cachedPhase;
-            time += timeStep;
-        }
-        float* out = output + std::int64_t (k) * C;
-        if (allCached)
-        {
-#if defined(__SSE2__)
-            if (wholeSteps)
+            const std::int64_t frame = T >> 15;
+            const std::int64_t phase = T & 32767;
+            int run = 0;
+            if (time >= 0.0 && addsExactly (time, timeStep, numOutputs - k))
+                run = numOutputs - k; // every frame lies D further on, the phase stays
+            else
             {
-                // Every following output whose frame and phase keep to the pattern goes the split way, in
-                // whole groups; the time runs on exactly as output by output.
-                const auto D = static_cast<std::int64_t> (timeStep);
-                int run = 0;
-                if (groupTime >= 0.0 && addsExactly (groupTime, timeStep, numOutputs - k))
-                    run = numOutputs - k; // every frame lies D further on, the phase stays
-                else
+                double t = time;
+                for (; k + run < numOutputs; ++run)
                 {
-                    double t = groupTime;
-                    for (; k + run < numOutputs; ++run)
-                    {
-                        const auto T = static_cast<std::int64_t> (t * 32768.0);
-                        if ((T & 32767) != cachedPhase || (T >> 15) != frames[0] + D * run)
-                            break;
-                        t += timeStep;
-                    }
-                }
-                run -= run % group;
-                if (run >= 2 * group)
-                {
-                    sumWholeSteps (samples, out, run, frames[0], static_cast<int> (D), scale);
-                    time = addRepeatedly (groupTime, timeStep, run);
-                    k += run - group;
-                    continue;
+                    const auto U = static_cast<std::int64_t> (t * 32768.0);
+                    if ((U & 32767) != phase || (U >> 15) != frame + D * run)
+                        break;
+                    t += timeStep;
                 }
             }
-#endif
-            const Phase* shared[group] = {&cache, &cache, &cache, &cache};
-            sumOutputs<group> (samples, out, frames, shared, scale, channels);
-            continue;
+            run -= run % group;
+            if (run >= 2 * group)
+            {
+                if (phase != cache.key || step != cache.step)
+                    computePhase (phase, step);
+                sumWholeSteps (samples, output + std::int64_t (k) * C, run, frame, static_cast<int> (D), scale);
+                time = addRepeatedly (time, timeStep, run);
+                k += run;
+                continue;
+            }
+            const int plain = std::min (group, numOutputs - k);
+            runPlain (samples, output + std::int64_t (k) * C, plain, time, scale, g);
+            time = addRepeatedly (time, timeStep, plain);
+            k += plain;
         }
-        for (int j = 0; j < n; ++j)
-        {
-            const Phase* single = &cache;
-            if (phases[j] == cachedPhase)
-                sumOutputs<1> (samples, out + j * C, frames + j, &single, scale, channels);
-            else
-                sumNewPhase (samples, out + j * C, frames[j], phases[j], step, scale);
-        }
+        return;
     }
+#endif
+    runPlain (samples, output, numOutputs, time, scale, g);
 }
 
 //==============================================================================

@@ -159,28 +159,23 @@ private:
     // The coefficients of one phase: left wing first, then right wing.
     struct Phase
     {
-        float* coefficients = nullptr;
+        std::vector<float> coefficients;
         int left = 0;
         int right = 0;
+        std::int64_t key = -1; // the phase, -1 while empty
+        std::int64_t step = 0;
     };
-    void sumNewPhase (const float* samples, float* output, std::int64_t frame, std::int64_t phase,
-                      std::int64_t step, float scale);
-    template <int N>
-    void sumOutputs (const float* samples, float* output, const std::int64_t* frames, const Phase* const* phases,
-                     float scale, int numChannels) const;
+    void computePhase (std::int64_t phase, std::int64_t step);
+    void runPlain (const float* samples, float* output, int numOutputs, double time, float scale, float ratio) const;
     void sumWholeSteps (const float* samples, float* output, int numOutputs, std::int64_t frame, int step,
                         float scale);
 
     float* values = nullptr;
     float* differences = nullptr;
 
-    // The coefficients depend only on the phase and the table step, so a phase that repeats (every output
-    // when the time step is a whole number) reuses them.
-    std::vector<float> coefficientStore;
-    std::int64_t storeStep = -1;
-    int slotSize = 0;
+    // The coefficients depend only on the phase and the table step; when the time step is a whole number
+    // every output has the same phase, and they are computed once.
     Phase cache;
-    std::int64_t cachedPhase = -1;
     // Scratch of the whole-step path: the samples split into streams, the tap positions in them, and the
     // coefficients repeated for the four lanes.
     std::vector<float> streams;
