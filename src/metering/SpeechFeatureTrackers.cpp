@@ -100,6 +100,8 @@ struct FftTables
     // Size 2^b keeps its swap pairs from swapStart[b] to swapStart[b + 1].
     uint16_t swaps[2 * 1024][2];
     int swapStart[12];
+    // Size n keeps at n + k the position of bin k in the transform's output before reordering.
+    uint16_t reversed[2048];
 
     FftTables()
     {
@@ -121,6 +123,7 @@ struct FftTables
         int count = 0;
         for (int bits = 0; bits <= 10; ++bits)
         {
+            reversed[1 << bits] = 0;
             swapStart[bits] = count;
             const int n = 1 << bits;
             for (int i = 1, j = 0; i < n; ++i)
@@ -129,6 +132,7 @@ struct FftTables
                 for (; (j & bit) != 0; bit >>= 1)
                     j ^= bit;
                 j |= bit;
+                reversed[n + i] = (uint16_t)j;
                 if (i < j)
                 {
                     swaps[count][0] = (uint16_t)i;
@@ -403,11 +407,8 @@ int bestFftLevel()
 #endif
 }
 
-int runFft (float* real, float* imaginary, int n, int level)
+void runStages (float* real, float* imaginary, int n, int level, const FftTables& t)
 {
-    if (n < 2 || n > 1024 || (n & (n - 1)) != 0)
-        return -1;
-    const FftTables& t = fftTables();
     level = std::min (level, bestFftLevel());
 #if KESTRA_SPEECH_SSE
     if (level == fftAvx)
@@ -417,6 +418,14 @@ int runFft (float* real, float* imaginary, int n, int level)
     else
 #endif
         stagesPortable (real, imaginary, n, t);
+}
+
+int runFft (float* real, float* imaginary, int n, int level)
+{
+    if (n < 2 || n > 1024 || (n & (n - 1)) != 0)
+        return -1;
+    const FftTables& t = fftTables();
+    runStages (real, imaginary, n, level, t);
 
     const int bits = log2Of (n);
     for (int s = t.swapStart[bits]; s < t.swapStart[bits + 1]; ++s)
@@ -426,6 +435,14 @@ int runFft (float* real, float* imaginary, int n, int level)
         std::swap (imaginary[i], imaginary[j]);
     }
     return 0;
+}
+// The transform of a supported size without the final reordering: bin k is left at position
+// bitReversed (n)[k]. For callers that read the bins in their own order anyway.
+const uint16_t* unorderedFft (float* real, float* imaginary, int n)
+{
+    const FftTables& t = fftTables();
+    runStages (real, imaginary, n, bestFftLevel(), t);
+    return t.reversed + n;
 }
 } // namespace
 
@@ -618,29 +635,39 @@ void spectralFluxTracker::update (const float* frame, float peak)
         real[n] = frame[n] / peak * window[n];
         imaginary[n] = 0.0f;
     }
-    speechFft (real, imaginary, 1024);
+    const uint16_t* binAt = unorderedFft (real, imaginary, 1024);
 
-    // The magnitudes replace the lower half of the real parts; the rest is not needed again.
-    int k = 0;
+    // Bins 0 to 511 are the even positions of the unordered output: their magnitudes are taken
+    // there, four at a time, and then read in bin order.
+    float atPosition[512];
+    int p = 0;
 #if KESTRA_SPEECH_SSE
     // A float square root is the double one rounded to float (double carries more than twice
     // the bits), so the vector root gives the same magnitudes.
     const __m128 zero = _mm_setzero_ps();
-    for (; k < 512; k += 4)
+    for (; p < 512; p += 4)
     {
-        const __m128 re = _mm_loadu_ps (real + k), im = _mm_loadu_ps (imaginary + k);
+        const __m128 re = _mm_shuffle_ps (_mm_loadu_ps (real + 2 * p), _mm_loadu_ps (real + 2 * p + 4),
+                                          _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps (_mm_loadu_ps (imaginary + 2 * p), _mm_loadu_ps (imaginary + 2 * p + 4),
+                                          _MM_SHUFFLE (2, 0, 2, 0));
         const __m128 power = _mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im));
-        _mm_storeu_ps (real + k, _mm_and_ps (_mm_cmpgt_ps (power, zero), _mm_sqrt_ps (power)));
+        _mm_storeu_ps (atPosition + p, _mm_and_ps (_mm_cmpgt_ps (power, zero), _mm_sqrt_ps (power)));
     }
 #endif
+    for (; p < 512; ++p)
+    {
+        const float power = real[2 * p] * real[2 * p] + imaginary[2 * p] * imaginary[2 * p];
+        atPosition[p] = power > 0.0f ? squareRoot (power) : 0.0f;
+    }
+    float magnitude[512];
+    float energy = 0.0f;
+    int k = 0;
     for (; k < 512; ++k)
     {
-        const float power = real[k] * real[k] + imaginary[k] * imaginary[k];
-        real[k] = power > 0.0f ? squareRoot (power) : 0.0f;
+        magnitude[k] = atPosition[binAt[k] >> 1];
+        energy += previousMagnitude[k] * previousMagnitude[k] + magnitude[k] * magnitude[k];
     }
-    float energy = 0.0f;
-    for (k = 0; k < 512; ++k)
-        energy += previousMagnitude[k] * previousMagnitude[k] + real[k] * real[k];
     const float meanEnergy = energy / 1024.0f;
     const float norm = meanEnergy > 0.0f ? squareRoot (meanEnergy) : 1.0f;
 
@@ -653,7 +680,7 @@ void spectralFluxTracker::update (const float* frame, float peak)
     }
     for (; k <= 499; ++k)
     {
-        const float scaled = (real[k] - previousMagnitude[k]) / norm;
+        const float scaled = (magnitude[k] - previousMagnitude[k]) / norm;
         sum += scaled * scaled;
     }
     for (; k < 512; ++k)
@@ -661,7 +688,7 @@ void spectralFluxTracker::update (const float* frame, float peak)
         const float scaled = 0.0f / norm;
         sum += scaled * scaled;
     }
-    std::memcpy (previousMagnitude, real, sizeof (previousMagnitude));
+    std::memcpy (previousMagnitude, magnitude, sizeof (previousMagnitude));
     flux[position] = sum;
     position = (position + 1) % 32;
 }
@@ -727,15 +754,21 @@ void spectralSlopeTracker::update (const float* halfFrame, float magnitudes, flo
         real[n] = (halfFrame[n] - mean) * window[n] / scale;
         imaginary[n] = 0.0f;
     }
-    speechFft (real, imaginary, 512);
+    const uint16_t* binAt = unorderedFft (real, imaginary, 512);
 
+    // The logarithms first, so that no sum has to live across the calls.
+    float y[256];
+    for (int k = 0; k < 256; ++k)
+    {
+        const int i = binAt[k];
+        const float power = real[i] * real[i] + imaginary[i] * imaginary[i];
+        y[k] = power > 0.0f ? (float)(10.0 * (double)std::log10 (power)) : -120.0f;
+    }
     float sumY = 0.0f, sumKY = 0.0f, sumK = 0.0f;
     for (int k = 0; k < 256; ++k)
     {
-        const float power = real[k] * real[k] + imaginary[k] * imaginary[k];
-        const float y = power > 0.0f ? (float)(10.0 * (double)std::log10 (power)) : -120.0f;
-        sumY += y;
-        sumKY += (float)k * y;
+        sumY += y[k];
+        sumKY += (float)k * y[k];
         sumK += (float)k;
     }
     slopes[position] = (256.0f * sumKY - sumY * sumK) / 357908480.0f;
