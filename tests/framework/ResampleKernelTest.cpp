@@ -195,7 +195,7 @@ std::vector<float> signal (int numFrames, int numChannels, unsigned seed)
 
 bool sameBits (const float* a, const float* b, std::size_t n)
 {
-    return std::memcmp (a, b, n * sizeof (float)) == 0;
+    return n == 0 || std::memcmp (a, b, n * sizeof (float)) == 0;
 }
 
 struct Conversion
