@@ -393,25 +393,36 @@ CheckResultAndFlag LoudnessMeterWithHistory::moveStartOfNextInput (std::int64_t 
 
 namespace
 {
-const ParameterBase* childOutputFor (const std::string& name)
+/** An aux output of the meter and the child's output it is read from. */
+struct OutputRoute
+{
+    const ParameterBase* own;
+    const ParameterBase* child;
+};
+
+/** The route of the aux output of that name, or null. Callers normally pass the declaration's own name
+    string, which is found by its address without comparing any text. */
+const OutputRoute* routeFor (const std::string& name)
 {
     using Meter = LoudnessMeterWithHistory;
-    if (name == Meter::integratedLoudnessInLUFS().getName())
-        return &Child::integratedLoudnessInLUFS();
-    if (name == Meter::gatingThresholdInLUFS().getName())
-        return &Child::gatingThesholdInLUFS();
-    if (name == Meter::loudnessRangeInLUFS().getName())
-        return &Child::loudnessRangeInLUFS();
-    if (name == Meter::latestInstantaneousLoudnessInLUFS().getName())
-        return &Child::latestInstantaneousLoudnessInLUFS();
-    if (name == Meter::maxInstantaneousLoudnessInLUFS().getName())
-        return &Child::maxInstantaneousLoudnessInLUFS();
-    if (name == Meter::loudnessHistogram().getName())
-        return &Child::loudnessHistogram();
-    if (name == Meter::timeStampRangeOfModifiedInstantaneousLoudnessInS().getName())
-        return &Child::timeIndexRangeOfModifiedInstantaneousLoudness();
-    if (name == Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS().getName())
-        return &Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness();
+    static const OutputRoute routes[] = {
+        {&Meter::integratedLoudnessInLUFS(), &Child::integratedLoudnessInLUFS()},
+        {&Meter::gatingThresholdInLUFS(), &Child::gatingThesholdInLUFS()},
+        {&Meter::loudnessRangeInLUFS(), &Child::loudnessRangeInLUFS()},
+        {&Meter::latestInstantaneousLoudnessInLUFS(), &Child::latestInstantaneousLoudnessInLUFS()},
+        {&Meter::maxInstantaneousLoudnessInLUFS(), &Child::maxInstantaneousLoudnessInLUFS()},
+        {&Meter::loudnessHistogram(), &Child::loudnessHistogram()},
+        {&Meter::timeStampRangeOfModifiedInstantaneousLoudnessInS(),
+         &Child::timeIndexRangeOfModifiedInstantaneousLoudness()},
+        {&Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS(),
+         &Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness()},
+    };
+    for (const OutputRoute& route : routes)
+        if (&route.own->getName() == &name)
+            return &route;
+    for (const OutputRoute& route : routes)
+        if (route.own->getName() == name)
+            return &route;
     return nullptr;
 }
 } // namespace
@@ -419,13 +430,13 @@ const ParameterBase* childOutputFor (const std::string& name)
 CheckResultAndFlag LoudnessMeterWithHistory::checkAuxOutput (const std::string& name,
                                                              const std::type_info* type) const
 {
-    const ParameterBase* childOutput = childOutputFor (name);
-    if (childOutput == nullptr)
+    const OutputRoute* route = routeFor (name);
+    if (route == nullptr)
         return Algorithm::checkAuxOutput (name, type);
     // A caller asking for another type would only get a bad_any_cast later.
-    for (const auto& info : getAuxOutputs())
-        if (info.getName() == name && type != nullptr && *type != info.getType())
-            return unsupportedAuxOutput();
+    if (type != nullptr && *type != route->own->getType())
+        return unsupportedAuxOutput();
+    const ParameterBase* childOutput = route->child;
 
     if (childOutput == &Child::integratedLoudnessInLUFS())
         return checkGatedResult (0, *childOutput);
@@ -462,23 +473,25 @@ LoudnessMeterWithHistory::toTimeRange (const optional<Range<int>>& indexRange) c
 
 any LoudnessMeterWithHistory::getAuxOutputValue (const std::string& name)
 {
-    if (name == latestInstantaneousLoudnessInLUFS().getName())
+    const OutputRoute* route = routeFor (name);
+    if (route == nullptr)
+        return Algorithm::getAuxOutputValue (name);
+    const ParameterBase* own = route->own;
+    if (own == &latestInstantaneousLoudnessInLUFS())
         return any (meter.getAuxOutput (Child::latestInstantaneousLoudnessInLUFS()));
-    if (name == maxInstantaneousLoudnessInLUFS().getName())
+    if (own == &maxInstantaneousLoudnessInLUFS())
         return any (meter.getAuxOutput (Child::maxInstantaneousLoudnessInLUFS()));
-    if (name == timeStampRangeOfModifiedInstantaneousLoudnessInS().getName())
+    if (own == &timeStampRangeOfModifiedInstantaneousLoudnessInS())
         return any (
             toTimeRange (meter.getAuxOutput (Child::timeIndexRangeOfModifiedInstantaneousLoudness())));
-    if (name == timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS().getName())
+    if (own == &timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS())
         return any (toTimeRange (
             meter.getAuxOutput (Child::timeIndexRangeOfContiniousModifiedInstantaneousLoudness())));
 
     // The gated results: checkAuxOutput has asked the child already (getAuxOutput and getAuxOutputOr
     // check first), and the child's check walks its histogram, so it is not asked twice per value.
     // The child's integrated loudness checks by itself.
-    const ParameterBase* childOutput = childOutputFor (name);
-    if (childOutput == nullptr)
-        return Algorithm::getAuxOutputValue (name);
+    const ParameterBase* childOutput = route->child;
     any value = meter.computeAuxOutput (childOutput->getName());
     if (value.type() != childOutput->getType())
         throw AlgorithmExceptions::CannotComputeAuxOutput (&meter, "no value for " + childOutput->getName());

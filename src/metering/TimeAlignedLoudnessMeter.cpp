@@ -30,6 +30,30 @@ float lowerHistogramBound (float absoluteGate, float relativeGate, unsigned int 
 {
     return absoluteGate + relativeGate - static_cast<float> (decimalPlaces);
 }
+
+/** The aux-output declaration of that name, or null. Callers normally pass the declaration's own name
+    string, which is found by its address without comparing any text. */
+const ParameterBase* auxOutputNamed (const std::string& name)
+{
+    using Meter = TimeAlignedLoudnessMeter;
+    static const ParameterBase* const declarations[] = {
+        &Meter::integratedLoudnessInLUFS(),
+        &Meter::gatingThesholdInLUFS(),
+        &Meter::loudnessRangeInLUFS(),
+        &Meter::latestInstantaneousLoudnessInLUFS(),
+        &Meter::maxInstantaneousLoudnessInLUFS(),
+        &Meter::timeIndexRangeOfModifiedInstantaneousLoudness(),
+        &Meter::timeIndexRangeOfContiniousModifiedInstantaneousLoudness(),
+        &Meter::loudnessHistogram(),
+    };
+    for (const ParameterBase* declaration : declarations)
+        if (&declaration->getName() == &name)
+            return declaration;
+    for (const ParameterBase* declaration : declarations)
+        if (declaration->getName() == name)
+            return declaration;
+    return nullptr;
+}
 } // namespace
 
 // Declarations ------------------------------------------------------------------------------------
@@ -533,10 +557,7 @@ CheckResultAndFlag TimeAlignedLoudnessMeter::checkParameterChange (const std::st
 CheckResultAndFlag TimeAlignedLoudnessMeter::checkAuxOutput (const std::string& name,
                                                              const std::type_info* type) const
 {
-    const ParameterBase* declaration = nullptr;
-    for (const auto& info : getAuxOutputs())
-        if (info.getName() == name)
-            declaration = &info.getDeclaration();
+    const ParameterBase* declaration = auxOutputNamed (name);
     if (declaration == nullptr || (type != nullptr && *type != declaration->getType()))
         return unsupportedAuxOutput();
 
@@ -560,27 +581,28 @@ CheckResultAndFlag TimeAlignedLoudnessMeter::checkAuxOutput (const std::string& 
 
 any TimeAlignedLoudnessMeter::getAuxOutputValue (const std::string& name)
 {
-    if (name == gatingThesholdInLUFS().getName())
+    const ParameterBase* declaration = auxOutputNamed (name);
+    if (declaration == &gatingThesholdInLUFS())
     {
         if (!gatingThreshold.has_value())
             gatingThreshold = histogram.getRelativeGatingThreshold (absoluteGate, relativeGate);
         return any (*gatingThreshold);
     }
-    if (name == integratedLoudnessInLUFS().getName())
+    if (declaration == &integratedLoudnessInLUFS())
     {
         if (!integratedLoudness.has_value())
         {
-            const auto& gate = gatingThesholdInLUFS();
-            const auto check = canComputeAuxOutput (gate.getName(), &gate.getType());
+            // The gate's own check and value, as asking for it by name would give them.
+            const auto check = checkAuxOutput (gatingThesholdInLUFS().getName(), &gatingThesholdInLUFS().getType());
             if (!check.success())
                 throw AlgorithmExceptions::CannotComputeAuxOutput (this, check.getMessage());
-            const float threshold = any_cast<float> (computeAuxOutput (gate.getName()));
-            gatingThreshold = threshold;
-            integratedLoudness = histogram.getIntegratedLoudness (threshold);
+            if (!gatingThreshold.has_value())
+                gatingThreshold = histogram.getRelativeGatingThreshold (absoluteGate, relativeGate);
+            integratedLoudness = histogram.getIntegratedLoudness (*gatingThreshold);
         }
         return any (*integratedLoudness);
     }
-    if (name == loudnessRangeInLUFS().getName())
+    if (declaration == &loudnessRangeInLUFS())
     {
         if (!loudnessRange.has_value())
         {
@@ -591,15 +613,15 @@ any TimeAlignedLoudnessMeter::getAuxOutputValue (const std::string& name)
         }
         return any (*loudnessRange);
     }
-    if (name == latestInstantaneousLoudnessInLUFS().getName())
+    if (declaration == &latestInstantaneousLoudnessInLUFS())
         return any (latestLoudness.value());
-    if (name == maxInstantaneousLoudnessInLUFS().getName())
+    if (declaration == &maxInstantaneousLoudnessInLUFS())
         return any (maxLoudness.value());
-    if (name == timeIndexRangeOfModifiedInstantaneousLoudness().getName())
+    if (declaration == &timeIndexRangeOfModifiedInstantaneousLoudness())
         return any (blockLoudness.getModifiedRange());
-    if (name == timeIndexRangeOfContiniousModifiedInstantaneousLoudness().getName())
+    if (declaration == &timeIndexRangeOfContiniousModifiedInstantaneousLoudness())
         return any (blockLoudness.getContinuousModifiedRange());
-    if (name == loudnessHistogram().getName())
+    if (declaration == &loudnessHistogram())
         return any (ReferenceWrapper<const LoudnessHistogram> (histogram));
     return Algorithm::getAuxOutputValue (name);
 }
