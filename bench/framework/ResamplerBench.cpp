@@ -1,6 +1,6 @@
 // The multi-channel resampler as the dialogue meter drives it: interpolator length 3, fixed input
-// blocks of 24576 samples (512 ms at 48 kHz), down to 16 kHz; and the same from 44.1 kHz. Also the
-// bare core on one channel, and a rising conversion.
+// blocks of 24576 samples (512 ms at 48 kHz) or of a host's 512, down to 16 kHz; and the same from
+// 44.1 kHz. Also the bare core on one channel, and a rising conversion.
 
 #include "framework/CResampleBase.h"
 #include "framework/MultiChannelResampler.h"
@@ -32,6 +32,7 @@ void fillNoise (float* data, int n, unsigned seed)
 void multiChannel (benchmark::State& state, float inputRate, float outputRate)
 {
     const int numChannels = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
     ParameterMap map;
     map.set (Resampler::Parameters::inputSampleRate(), inputRate);
     map.set (Resampler::Parameters::outputSampleRate(), outputRate);
@@ -85,8 +86,15 @@ void core (benchmark::State& state, float inputRate, float outputRate, int inter
 }
 } // namespace
 
-BENCHMARK_CAPTURE (multiChannel, from48kTo16k, 48000.0f, 16000.0f)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (multiChannel, from44k1To16k, 44100.0f, 16000.0f)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (multiChannel, from48kTo16k, 48000.0f, 16000.0f)
+    ->Args ({1, blockSize})
+    ->Args ({2, blockSize})
+    ->Args ({2, 512})
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (multiChannel, from44k1To16k, 44100.0f, 16000.0f)
+    ->Args ({2, blockSize})
+    ->Args ({2, 512})
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (core, from48kTo16kLength3, 48000.0f, 16000.0f, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (core, from44k1To16kLength3, 44100.0f, 16000.0f, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (core, from16kTo48kLength3, 16000.0f, 48000.0f, 3)->Unit (benchmark::kMicrosecond);

@@ -64,16 +64,26 @@ TableEntry tableEntry (int i, int n, float fc, float inverseI0OfBeta)
     return {window, sinc};
 }
 
-// Whether adding step to time count times rounds nowhere on the way: when both are multiples of a power
-// of two so fine that every value up to the last is representable. Then time + k * step, for any k up to
-// count, is exactly what the additions one by one give.
+// Whether adding step to time count times rounds nowhere on the way: when both are whole multiples of a
+// power of two (the unit) so fine that every value up to the last is below 2^53 units, every value is
+// representable. Then time + k * step, for any k up to count, is exactly what the additions one by one
+// give.
 bool addsExactly (double time, double step, int count)
 {
     const double bound = std::abs (time) + (static_cast<double> (count) + 1.0) * std::abs (step);
-    if (!std::isfinite (bound) || !(bound > 0.0))
+    if (!(bound >= 1.0 && bound <= 0x1p60))
         return false;
-    const double unit = std::ldexp (1.0, std::ilogb (bound) + 1 - 52);
-    return unit > 0.0 && std::fmod (time, unit) == 0.0 && std::fmod (step, unit) == 0.0;
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &bound, sizeof bits);
+    const int exponent = static_cast<int> ((bits >> 52) & 0x7ff) - 1023; // bound lies in [2^e, 2^(e+1))
+    const std::uint64_t unitBits = std::uint64_t (exponent + 1 - 52 + 1023) << 52; // 2^(e - 51)
+    double unit = 0.0;
+    std::memcpy (&unit, &unitBits, sizeof unit);
+    const auto wholeUnits = [unit] (double x) {
+        const double units = x / unit; // exact unless it underflows, which the way back shows
+        return static_cast<double> (static_cast<std::int64_t> (units)) == units && units * unit == x;
+    };
+    return wholeUnits (time) && wholeUnits (step);
 }
 
 // time with step added count times, in the order of the additions one by one.
@@ -716,7 +726,9 @@ void CResampleFloat::runKernel (const float* samples, float* output, int numOutp
             const std::int64_t frame = T >> 15;
             const std::int64_t phase = T & 32767;
             int run = 0;
-            if (time >= 0.0 && addsExactly (time, timeStep, numOutputs - k))
+            if (numOutputs - k < 2 * group)
+                run = 0; // too few for a vector run
+            else if (time >= 0.0 && addsExactly (time, timeStep, numOutputs - k))
                 run = numOutputs - k; // every frame lies D further on, the phase stays
             else
             {
