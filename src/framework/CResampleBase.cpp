@@ -79,8 +79,11 @@ bool addsExactly (double time, double step, int count)
     const std::uint64_t unitBits = std::uint64_t (exponent + 1 - 52 + 1023) << 52; // 2^(e - 51)
     double unit = 0.0;
     std::memcpy (&unit, &unitBits, sizeof unit);
-    const auto wholeUnits = [unit] (double x) {
-        const double units = x / unit; // exact unless it underflows, which the way back shows
+    const std::uint64_t perUnitBits = std::uint64_t (51 - exponent + 1023) << 52; // 1 / unit
+    double perUnit = 0.0;
+    std::memcpy (&perUnit, &perUnitBits, sizeof perUnit);
+    const auto wholeUnits = [unit, perUnit] (double x) {
+        const double units = x * perUnit; // exact unless it underflows, which the way back shows
         return static_cast<double> (static_cast<std::int64_t> (units)) == units && units * unit == x;
     };
     return wholeUnits (time) && wholeUnits (step);
@@ -599,7 +602,10 @@ void CResampleFloat::sumWholeSteps (const float* samples, float* output, int num
     const std::int64_t a = (nL + D - 1) / D + 1; // the first output's frame lies D a after the streams' start
     const std::int64_t base = frame - D * a;
     const std::int64_t xMin = D * a - nL + 1;
-    const std::int64_t xMax = D * a + D * std::int64_t (numOutputs - 1) + nR;
+    // The last group may be partly beyond numOutputs; its extra lanes read frames that the buffer's back
+    // room holds and are not stored.
+    const int numLanes = (numOutputs + 3) / 4 * 4;
+    const std::int64_t xMax = D * a + D * std::int64_t (numLanes - 1) + nR;
     const std::int64_t length = xMax / D + 1 + 4; // room for a vector's overhang at the end of a stream
 
     streams.resize (std::size_t (length) * std::size_t (D));
@@ -658,13 +664,13 @@ void CResampleFloat::sumWholeSteps (const float* samples, float* output, int num
         }
 
         const auto store = [&] (int k, __m128 value) {
-            if (C == 1)
+            if (C == 1 && k + 4 <= numOutputs)
                 _mm_storeu_ps (output + k, value);
             else
             {
                 alignas (16) float lanes[4];
                 _mm_store_ps (lanes, value);
-                for (int j = 0; j < 4; ++j)
+                for (int j = 0; j < 4 && k + j < numOutputs; ++j)
                     output[(k + j) * C + c] = lanes[j];
             }
         };
@@ -714,9 +720,9 @@ void CResampleFloat::runKernel (const float* samples, float* output, int numOutp
     const std::int64_t C = channels;
     if (timeStep >= 1.0 && timeStep <= 64.0 && timeStep == std::floor (timeStep))
     {
-        // Whole-step conversion: the outputs whose frames lie D apart at one phase go the split way, in
-        // groups of four; the few others (at the end, or where the time does not add exactly) the plain
-        // way. The time runs on exactly as output by output.
+        // Whole-step conversion: runs of outputs whose frames lie D apart at one phase go the split way,
+        // four at a time; short stretches (fewer than eight outputs, or where the time does not add
+        // exactly and the phase moves) the plain way. The time runs on exactly as output by output.
         constexpr int group = 4;
         const auto D = static_cast<std::int64_t> (timeStep);
         int k = 0;
@@ -741,7 +747,6 @@ void CResampleFloat::runKernel (const float* samples, float* output, int numOutp
                     t += timeStep;
                 }
             }
-            run -= run % group;
             if (run >= 2 * group)
             {
                 if (phase != cache.key || step != cache.step)
