@@ -219,6 +219,12 @@ public:
         return setup;
     }
 
+    int getNumSetupChannels() const
+    {
+        const std::lock_guard<std::mutex> guard (setupLock);
+        return setup.getNumChannels();
+    }
+
     juce::NamedValueSet getProperties() const
     {
         const std::lock_guard<std::mutex> guard (setupLock);

@@ -72,16 +72,6 @@ float DialogLoudnessMeasuringUnit::readFloat (const vantor::Parameter<float>& ou
     return juce::jmax (fallbackLoudness, meter->getAuxOutputOr (output, fallbackLoudness));
 }
 
-void DialogLoudnessMeasuringUnit::refreshResults()
-{
-    integratedLoudness.refresh();
-    dialogLoudness.refresh();
-    speechContent.refresh();
-    belowGate.refresh();
-    loudnessRange.refresh();
-    loudnessRangeWidth.refresh();
-}
-
 void DialogLoudnessMeasuringUnit::resetResults()
 {
     integratedLoudness.resetToFallback();
@@ -301,7 +291,8 @@ void DialogLoudnessMeasuringUnit::processBlock (Meter& meter, const ProcessingBl
         }
 
         meter.processChecked (input, output);
-        refreshResults();
+        // Computed by the next reader, under the state lock, from the meter as this block left it.
+        markResultsDirty();
     }
     catch (const std::exception& e)
     {

@@ -80,7 +80,6 @@ private:
     void processBlock (Meter& meter, const ProcessingBlock& block);
     void primeMeter (Meter& meter);
     void setTimeOfNextInputLocked (const Time& t);
-    void refreshResults();
     void resetResults();
     void markResultsDirty() noexcept;
     int restoreMeter (const juce::ValueTree& tree, const juce::MemoryBlock& bytes);

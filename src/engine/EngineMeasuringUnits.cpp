@@ -92,13 +92,23 @@ void EngineMeasuringUnits::processLive (juce::AudioBuffer<float>& block, int num
     liveTruePeak.runProcess ({&block, 0, numSamples});
 }
 
-MeasuringUnits::LoudnessReadings EngineMeasuringUnits::read (const LoudnessMeasuringWithHistoryUnit& unit)
+MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readIntegratedMomentary()
 {
+    const auto& unit = integratedMomentary;
     LoudnessReadings r;
     r.latest = unit.getLatestLoudness().get();
     r.maximum = unit.getMaxLoudness().get();
     r.integrated = unit.getIntegratedLoudness().get();
     r.lastBlockGated = unit.getIsBelowGate().get();
+    return r;
+}
+
+MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readRangeShortTerm()
+{
+    const auto& unit = rangeShortTerm;
+    LoudnessReadings r;
+    r.latest = unit.getLatestLoudness().get();
+    r.maximum = unit.getMaxLoudness().get();
     const auto range = unit.getLoudnessRange().get();
     r.rangeFirst = toStd (range.getStart());
     r.rangeSecond = toStd (range.getEnd());
@@ -138,6 +148,19 @@ float EngineMeasuringUnits::getMaximumTruePeak (int channel, bool live)
 {
     return live ? at (liveTruePeak.getHeldTruePeaks(), channel)
                 : at (truePeak.getMaxTruePeaks().get(), channel);
+}
+
+void EngineMeasuringUnits::readTruePeaks (bool live, std::vector<float>& latest, std::vector<float>& maxima)
+{
+    if (live)
+    {
+        liveTruePeak.copyTruePeaks (latest, maxima);
+    }
+    else
+    {
+        truePeak.getLatestTruePeaks().copyTo (latest);
+        truePeak.getMaxTruePeaks().copyTo (maxima);
+    }
 }
 
 void EngineMeasuringUnits::addLogDataProviders (ConstantLogger& logger)

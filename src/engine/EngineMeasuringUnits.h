@@ -24,8 +24,8 @@ public:
     void process (juce::AudioBuffer<float>& block, int numSamples, const std::optional<Time>& time) override;
     void processLive (juce::AudioBuffer<float>& block, int numSamples) override;
 
-    LoudnessReadings readIntegratedMomentary() override { return read (integratedMomentary); }
-    LoudnessReadings readRangeShortTerm() override { return read (rangeShortTerm); }
+    LoudnessReadings readIntegratedMomentary() override;
+    LoudnessReadings readRangeShortTerm() override;
     DialogReadings readDialog() override;
     std::optional<TimeRange> getRecordedTimeRange() override
     {
@@ -33,9 +33,10 @@ public:
     }
     ResultTimes getResultTimes (const Time& position) override;
 
-    int getNumTruePeakChannels() override { return truePeak.getSetup().getNumChannels(); }
+    int getNumTruePeakChannels() override { return truePeak.getNumSetupChannels(); }
     float getLatestTruePeak (int channel, bool live) override;
     float getMaximumTruePeak (int channel, bool live) override;
+    void readTruePeaks (bool live, std::vector<float>& latest, std::vector<float>& maxima) override;
 
     void addLogDataProviders (ConstantLogger& logger) override;
     void addChannelLogDataProviders (ConstantLogger& logger, int numChannels) override;
@@ -46,8 +47,6 @@ public:
     TruePeakMeasuringUnit& getLiveTruePeakUnit() noexcept { return liveTruePeak; }
 
 private:
-    static LoudnessReadings read (const LoudnessMeasuringWithHistoryUnit& unit);
-
     LoudnessMeasuringWithHistoryUnit integratedMomentary;
     LoudnessMeasuringWithHistoryUnit rangeShortTerm;
     DialogLoudnessMeasuringUnit dialog;

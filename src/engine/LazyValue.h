@@ -36,6 +36,15 @@ public:
         return cached;
     }
 
+    // As get, into a value the caller keeps, so a list reuses its memory.
+    void copyTo (T& destination) const
+    {
+        const juce::ScopedLock lock (*guard);
+        if (dirty.exchange (false))
+            cached = provider();
+        destination = cached;
+    }
+
     void markDirty() noexcept { dirty.store (true); }
     bool isDirty() const noexcept { return dirty.load(); }
 

@@ -133,16 +133,6 @@ float LoudnessMeasuringWithHistoryUnit::readLoudness (const vantor::Parameter<fl
     return juce::jmax (fallbackLoudness, meter->getAuxOutputOr (output, fallbackLoudness));
 }
 
-void LoudnessMeasuringWithHistoryUnit::refreshResults()
-{
-    latestLoudness.refresh();
-    maxLoudness.refresh();
-    integratedLoudness.refresh();
-    belowGate.refresh();
-    loudnessRange.refresh();
-    loudnessRangeWidth.refresh();
-}
-
 void LoudnessMeasuringWithHistoryUnit::resetResults()
 {
     latestLoudness.resetToFallback();
@@ -371,7 +361,9 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
             Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS(), Meter::TimeRange());
         if (modified.has_value())
         {
-            refreshResults();
+            // Computed by the next reader, under the state lock, from the meter as this block left
+            // it: the worker publishes only some of the six, and the others cost as much again.
+            markResultsDirty();
             // A range ends where its last loudness block ends.
             recordedRanges.add (RecordedTimeRanges::rangeOfChangedBlocks (
                 modified.value(), static_cast<double> (sampleRate), blockLength.samples));
@@ -456,8 +448,8 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
                                {
                                    history.push_back ({e.value, Time (t, d)});
                                    return true;
-                               })
-           || changed;
+                               }) ||
+           changed;
 }
 
 LoudnessMeasuringWithHistoryUnit::Items

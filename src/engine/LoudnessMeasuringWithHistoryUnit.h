@@ -98,7 +98,6 @@ private:
     bool configureMeter (Meter& meter, const ProcessingSetup& setup, const juce::NamedValueSet& properties);
     void processBlock (Meter& meter, const ProcessingBlock& block);
     void setTimeOfNextInputLocked (const Time& t);
-    void refreshResults();
     void resetResults();
     void markResultsDirty() noexcept;
     bool refreshHistory();

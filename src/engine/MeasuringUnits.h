@@ -4,8 +4,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Processing
 {
@@ -79,6 +81,10 @@ public:
     // While no measurement exists: the live true-peak unit alone.
     virtual void processLive (juce::AudioBuffer<float>& block, int numSamples) = 0;
 
+    // Only the results the publishing takes from each unit are read (the others stay at their
+    // defaults here), so the unit computes no result nobody asked for: latest, maximum, integrated
+    // and gated from the integrated-momentary unit; latest, maximum and the range with its width
+    // from the range-short-term unit.
     virtual LoudnessReadings readIntegratedMomentary() = 0;
     virtual LoudnessReadings readRangeShortTerm() = 0;
     virtual DialogReadings readDialog() = 0;
@@ -93,6 +99,19 @@ public:
     // peaks and its held maxima), else the true-peak unit with history (its latest and maximum).
     virtual float getLatestTruePeak (int channel, bool live) = 0;
     virtual float getMaximumTruePeak (int channel, bool live) = 0;
+    // Every channel of getNumTruePeakChannels at once, as the two above give them one by one, into
+    // lists the caller keeps (so nothing is allocated once they have grown).
+    virtual void readTruePeaks (bool live, std::vector<float>& latest, std::vector<float>& maxima)
+    {
+        const int n = getNumTruePeakChannels();
+        latest.resize ((std::size_t)std::max (0, n));
+        maxima.resize (latest.size());
+        for (int i = 0; i < n; ++i)
+        {
+            latest[(std::size_t)i] = getLatestTruePeak (i, live);
+            maxima[(std::size_t)i] = getMaximumTruePeak (i, live);
+        }
+    }
 
     // The message thread. Registers the units' log columns: the overall ones once, at construction,
     // and one true-peak column per internal channel at every preparation.

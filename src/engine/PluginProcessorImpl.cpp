@@ -582,14 +582,17 @@ void PluginProcessor::Impl::publishTruePeaks (RealtimeParameters::MeasurementSta
 
     const int numChannels =
         std::min ({units->getNumTruePeakChannels(), (int)channelPeakChains.size(), (int)maxima->size()});
+    // One read of every channel's peaks per block; a channel the unit has no value for counts 0.
+    const bool live = state == State::noMeasurement;
+    units->readTruePeaks (live, latestPeaksScratch, maximumPeaksScratch);
+    const auto at = [] (const std::vector<float>& list, std::size_t i)
+    { return i < list.size() ? list[i] : 0.0f; };
     const float floor = rt.maxTruePeak.defaultValue.get();
     float overall = floor;
     for (int i = 0; i < numChannels; ++i)
     {
         const auto index = (std::size_t)i;
-        const float latest = state == State::measuring       ? units->getLatestTruePeak (i, false)
-                             : state == State::noMeasurement ? units->getLatestTruePeak (i, true)
-                                                             : 0.0f;
+        const float latest = state == State::measurementStopped ? 0.0f : at (latestPeaksScratch, index);
         auto& chain = channelPeakChains[index];
         chain.process (latest);
         (*peaks)[index].set (EngineRules::levelToDecibels (latest, (*peaks)[index].defaultValue.get()));
@@ -599,7 +602,7 @@ void PluginProcessor::Impl::publishTruePeaks (RealtimeParameters::MeasurementSta
         (*holdPpm)[index].set (
             EngineRules::levelToDecibels (chain.heldPeak.state, (*holdPpm)[index].defaultValue.get()));
 
-        const float maximum = units->getMaximumTruePeak (i, state == State::noMeasurement);
+        const float maximum = at (maximumPeaksScratch, index);
         const float maximumDb = EngineRules::maximumTruePeakDecibels (maximum);
         (*maxima)[index].set (maximumDb);
         overall = std::max (overall, maximumDb);

@@ -110,6 +110,8 @@ private:
     PeakMeterChain momentaryPeakChain;
     PeakMeterChain shortTermPeakChain;
     ProcessingBlockRecord correlationState;
+    // The worker's per-block copies of the true-peak lists, kept so publishing allocates nothing.
+    std::vector<float> latestPeaksScratch, maximumPeaksScratch;
     Processing::ProfileManager profileManager;
     IOManager ioManager;
     TimeLine timeLine;

@@ -52,6 +52,13 @@ std::vector<float> TruePeakMeasuringUnit::getHeldTruePeaks() const
     return heldTruePeaks;
 }
 
+void TruePeakMeasuringUnit::copyTruePeaks (std::vector<float>& latest, std::vector<float>& held) const
+{
+    const juce::ScopedLock lock (stateLock);
+    latest = latestTruePeaks;
+    held = heldTruePeaks;
+}
+
 bool TruePeakMeasuringUnit::onConfigured (const ProcessingSetup& setup, const juce::NamedValueSet&)
 {
     auto* meter = getConfiguringInstance();

@@ -29,6 +29,8 @@ public:
     // Copies taken whole while the worker writes the peaks.
     std::vector<float> getLatestTruePeaks() const;
     std::vector<float> getHeldTruePeaks() const;
+    // Both at once, into lists the caller keeps.
+    void copyTruePeaks (std::vector<float>& latest, std::vector<float>& held) const;
 
     // 10^(dBTP / 20) above -100 dBTP, else 0.
     static float toAmplitude (float truePeakInDBTP) noexcept;

@@ -1,4 +1,5 @@
 #include "engine/DialogLoudnessMeasuringUnit.h"
+#include "engine/LoudnessMeasuringWithHistoryUnit.h"
 
 #include "ProgrammeSignal.h"
 
@@ -238,4 +239,31 @@ TEST (DialogLoudnessMeasuringUnit, ReadersResetsAndReconfigurationsWhileMeasurin
     done = true;
     worker.join();
     reader.join();
+}
+
+TEST (DialogLoudnessMeasuringUnit, ResultsReadAfterAnyBlockAreTheMetersAfterThatBlock)
+{
+    // The results are computed when read; a read gives what the meter says after the last block.
+    Feeder feeder{makeProgramme (48000.0, 2, 12.0)};
+    Unit unit;
+    ASSERT_TRUE (unit.configure (stereo48k, dialog()));
+    for (int k = 0; k < 12; ++k)
+    {
+        feeder.feed (unit, k % 3 == 0 ? 1.0 : 1024.0 / 48000.0 * (k + 1));
+        auto* meter = unit.getCurrentInstance();
+        ASSERT_NE (meter, nullptr);
+        const auto aux = [meter] (const vantor::Parameter<float>& output)
+        { return std::max (-120.0f, meter->getAuxOutputOr (output, -120.0f)); };
+        const auto range =
+            meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), vantor::Range<float> (-120.0f, -120.0f));
+        EXPECT_EQ (unit.getDialogLoudness().get(), aux (Meter::integratedLoudnessInLUFS())) << k;
+        EXPECT_EQ (unit.getSpeechContent().get(), aux (Meter::speechContentInPercent())) << k;
+        if (k % 2 == 0)
+        {
+            EXPECT_EQ (unit.getIntegratedLoudness().get(), aux (Meter::integratedLoudnessInLUFS())) << k;
+            EXPECT_EQ (unit.getLoudnessRangeWidth().get(), LoudnessMeasuringWithHistoryUnit::widthOf (range))
+                << k;
+            EXPECT_EQ (unit.getLoudnessRange().get(), range) << k;
+        }
+    }
 }

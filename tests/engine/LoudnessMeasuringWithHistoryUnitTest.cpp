@@ -389,3 +389,54 @@ TEST (LoudnessMeasuringWithHistoryUnit, QueriesResetsAndReconfigurationsWhileMea
     worker.join();
     reader.join();
 }
+
+TEST (LoudnessMeasuringWithHistoryUnit, ResultsReadAfterAnyBlockAreTheMetersAfterThatBlock)
+{
+    // The results are computed when read; whatever blocks passed unread, a read gives what the meter
+    // says after the last block, exactly.
+    Feeder feeder{makeProgramme (48000.0, 2, 20.0)};
+    for (const auto* settings : {&momentary, &shortTerm})
+    {
+        Unit unit;
+        ASSERT_TRUE (unit.configure (stereo48k, *settings));
+        feeder.position = 0;
+        for (int k = 0; k < 1500; ++k)
+        {
+            feeder.feed (unit, 480.0 / 48000.0);
+            if (k % 7 != 0 && k % 11 != 0)
+                continue;
+            auto* meter = unit.getCurrentInstance();
+            ASSERT_NE (meter, nullptr);
+            // Until the meter has measured its first loudness block the unit shows its fallbacks.
+            if (!meter
+                     ->getAuxOutputOr (Meter::timeStampRangeOfContinuousModifiedInstantaneousLoudnessInS(),
+                                       Meter::TimeRange())
+                     .has_value())
+            {
+                expectFallbacks (unit);
+                continue;
+            }
+            const auto aux = [meter] (const vantor::Parameter<float>& output)
+            { return std::max (-120.0f, meter->getAuxOutputOr (output, -120.0f)); };
+            const auto range =
+                meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), vantor::Range<float> (-120.0f, -120.0f));
+            if (k % 7 == 0)
+            {
+                EXPECT_EQ (unit.getLatestLoudness().get(), aux (Meter::latestInstantaneousLoudnessInLUFS()))
+                    << k;
+                EXPECT_EQ (unit.getMaxLoudness().get(), aux (Meter::maxInstantaneousLoudnessInLUFS())) << k;
+                EXPECT_EQ (unit.getIsBelowGate().get(),
+                           meter->getAuxOutputOr (Meter::latestInstantaneousLoudnessInLUFS(), -120.0f) <
+                               meter->getAuxOutputOr (Meter::gatingThresholdInLUFS(), -120.0f))
+                    << k;
+            }
+            if (k % 11 == 0)
+            {
+                EXPECT_EQ (unit.getIntegratedLoudness().get(), aux (Meter::integratedLoudnessInLUFS())) << k;
+                EXPECT_EQ (unit.getLoudnessRangeWidth().get(), Unit::widthOf (range)) << k;
+                EXPECT_EQ (unit.getLoudnessRange().get(), range) << k;
+            }
+        }
+        EXPECT_GT (unit.getIntegratedLoudness().get(), -40.0f);
+    }
+}
