@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vantor
 {
 namespace
@@ -158,20 +162,23 @@ namespace
 {
 // Four channels side by side; every lane does exactly the scalar float arithmetic of its own channel.
 using Lanes = float __attribute__ ((vector_size (16)));
-using LaneIndices = int __attribute__ ((vector_size (16)));
 constexpr int laneCount = 4;
 
 /** Four rows of four become four columns: element j of row l moves to element l of row j. */
 inline __attribute__ ((always_inline)) void transpose (Lanes (&rows)[laneCount]) noexcept
 {
-    const Lanes t0 = __builtin_shuffle (rows[0], rows[1], LaneIndices{0, 4, 1, 5});
-    const Lanes t1 = __builtin_shuffle (rows[0], rows[1], LaneIndices{2, 6, 3, 7});
-    const Lanes t2 = __builtin_shuffle (rows[2], rows[3], LaneIndices{0, 4, 1, 5});
-    const Lanes t3 = __builtin_shuffle (rows[2], rows[3], LaneIndices{2, 6, 3, 7});
-    rows[0] = __builtin_shuffle (t0, t2, LaneIndices{0, 1, 4, 5});
-    rows[1] = __builtin_shuffle (t0, t2, LaneIndices{2, 3, 6, 7});
-    rows[2] = __builtin_shuffle (t1, t3, LaneIndices{0, 1, 4, 5});
-    rows[3] = __builtin_shuffle (t1, t3, LaneIndices{2, 3, 6, 7});
+#if defined(__SSE__)
+    __m128 r0 = rows[0], r1 = rows[1], r2 = rows[2], r3 = rows[3];
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    rows[0] = r0;
+    rows[1] = r1;
+    rows[2] = r2;
+    rows[3] = r3;
+#else
+    const Lanes r0 = rows[0], r1 = rows[1], r2 = rows[2], r3 = rows[3];
+    for (int j = 0; j < laneCount; ++j)
+        rows[j] = Lanes{r0[j], r1[j], r2[j], r3[j]};
+#endif
 }
 } // namespace
 
