@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__) && !(defined(KESTRA_SPEECH_SSE) && KESTRA_SPEECH_SSE == 0)
+#if defined(__SSE2__) && defined(__GNUC__) && !(defined(KESTRA_SPEECH_SSE) && KESTRA_SPEECH_SSE == 0)
 #include <emmintrin.h>
 #define KESTRA_SPEECH_ENGINE_SSE 1
 #else
@@ -239,6 +239,8 @@ int32_t speechEngineInit (void* memory, std::size_t size, int32_t sampleRate, ui
     s.frame = at<float> (memory, l.frame);
     s.fifo = at<SpeechEngineFifo> (memory, l.fifo);
 
+    // Keeps the one-time table set-up off the processing path.
+    speechPrepareTables();
     s.spectralSlope->init();
     s.classifier->init();
     s.energyPeriodicity->init();

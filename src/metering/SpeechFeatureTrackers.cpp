@@ -5,10 +5,11 @@
 #include <cstring>
 #include <iterator>
 
-// SSE2 is part of every x86-64 processor; elsewhere (or built with -DKESTRA_SPEECH_SSE=0) the
-// same operations run one lane at a time.
+// SSE2 is part of every x86-64 processor; the vector kernels use GCC's vector types and target
+// attributes. Elsewhere (or built with -DKESTRA_SPEECH_SSE=0) the same operations run one lane
+// at a time.
 #if !defined(KESTRA_SPEECH_SSE)
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__GNUC__)
 #define KESTRA_SPEECH_SSE 1
 #else
 #define KESTRA_SPEECH_SSE 0
@@ -167,7 +168,11 @@ int log2Of (int n)
     return bits;
 }
 
+#if defined(__GNUC__)
 #define KESTRA_SPEECH_INLINE inline __attribute__ ((always_inline))
+#else
+#define KESTRA_SPEECH_INLINE inline
+#endif
 
 // The kernels below are written once over a lane type V: float (one lane), or four or eight
 // floats as a GCC vector, whose operators work lane by lane with the same rounding as float.
@@ -445,6 +450,14 @@ const uint16_t* unorderedFft (float* real, float* imaginary, int n)
     return t.reversed + n;
 }
 } // namespace
+
+void speechPrepareTables()
+{
+    fftTables();
+    bestFftLevel();
+    hamming512();
+    hamming1024();
+}
 
 int speechFft (float* real, float* imaginary, int n)
 {

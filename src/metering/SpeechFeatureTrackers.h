@@ -20,6 +20,9 @@ int speechFft (float* real, float* imaginary, int n);
 // that tests can compare every level the processor has; all give the same bits.
 int speechFftAtLevel (float* real, float* imaginary, int n, int level);
 
+// Builds the transform's and the windows' tables, which are otherwise made on first use.
+void speechPrepareTables();
+
 // Sub-block measures shared by the trackers (256 samples each).
 float speechSubBlockEnergy (const float* x);
 float speechSubBlockVariance (const float* x);
