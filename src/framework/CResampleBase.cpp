@@ -819,23 +819,23 @@ void CResampleInt::buildTable (int n)
 void CResampleInt::runKernel (const std::int16_t* interleaved, std::int16_t* interleavedOutput, int numOutputs,
                               double startTime, float scale, float g)
 {
-    for (int channel = 0; channel < channels; ++channel)
+    const std::int64_t step = tableStep (g);
+    const std::int64_t end = std::int64_t (tableLength) * 128;
+    const double timeStep = 1.0 / static_cast<double> (g);
+    const std::int64_t C = channels;
+    const auto fixedScale = static_cast<std::int64_t> (scale * 32768.0f);
+
+    const auto product = [this] (std::int64_t h, std::int16_t sample) {
+        const auto index = static_cast<std::size_t> (h >> 7);
+        const std::int64_t c = ((std::int64_t (differences[index]) * (h & 127)) >> 7) + values[index];
+        return (c * sample) >> 8;
+    };
+
+    for (std::int64_t channel = 0; channel < C; ++channel)
     {
         const std::int16_t* samples = interleaved + channel;
         std::int16_t* output = interleavedOutput + channel;
         double time = startTime;
-        const std::int64_t step = tableStep (g);
-        const std::int64_t end = std::int64_t (tableLength) * 128;
-        const double timeStep = 1.0 / static_cast<double> (g);
-        const std::int64_t C = channels;
-        const auto fixedScale = static_cast<std::int64_t> (scale * 32768.0f);
-
-        const auto product = [this] (std::int64_t h, std::int16_t sample) {
-            const auto index = static_cast<std::size_t> (h >> 7);
-            const std::int64_t c = ((std::int64_t (differences[index]) * (h & 127)) >> 7) + values[index];
-            return (c * sample) >> 8;
-        };
-
         for (int k = 0; k < numOutputs; ++k)
         {
             const auto T = static_cast<std::int64_t> (time * 32768.0);

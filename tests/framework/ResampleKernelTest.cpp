@@ -342,3 +342,49 @@ TEST (ResampleKernel, MultiChannelResamplerKeepsTheBits)
             }
         }
 }
+
+// The 16-bit core keeps its plain loop; it now runs the channels itself, and each must come out as a
+// core of its own gives it.
+TEST (ResampleKernel, SixteenBitChannelsStayApart)
+{
+    constexpr int numChannels = 3;
+    const Conversion conversion{44100.0f, 16000.0f, 3};
+    CResampleBase* raw = nullptr;
+    ASSERT_EQ (createResampleCore (&raw, conversion.L, maxBlock, numChannels, SampleType::int16Samples), Status::ok);
+    ResampleCorePtr together (raw);
+    std::vector<ResampleCorePtr> apart;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        ASSERT_EQ (createResampleCore (&raw, conversion.L, maxBlock, 1, SampleType::int16Samples), Status::ok);
+        apart.emplace_back (raw);
+    }
+
+    const int total = 30000;
+    const auto x = signal (total, numChannels, 3u);
+    std::vector<std::int16_t> input (x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        input[i] = static_cast<std::int16_t> (std::lrint (x[i] * 30000.0f));
+    int position = 0;
+    for (std::size_t b = 0; position < total; ++b)
+    {
+        const int n = std::min (blockSizes[b % blockSizes.size()], total - position);
+        const int expected = together->getNumOutputSamples (n, conversion.in, conversion.out);
+        std::vector<std::int16_t> got (std::size_t (expected + 1) * numChannels);
+        ASSERT_EQ (together->process (input.data() + std::size_t (position) * numChannels, got.data(), conversion.in,
+                                      conversion.out, numChannels, n),
+                   expected);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            std::vector<std::int16_t> channel (static_cast<std::size_t> (n));
+            std::vector<std::int16_t> want (static_cast<std::size_t> (expected + 1));
+            for (int i = 0; i < n; ++i)
+                channel[std::size_t (i)] = input[std::size_t (position + i) * numChannels + std::size_t (c)];
+            ASSERT_EQ (apart[std::size_t (c)]->process (channel.data(), want.data(), conversion.in, conversion.out, 1, n),
+                       expected);
+            for (int k = 0; k < expected; ++k)
+                ASSERT_EQ (got[std::size_t (k) * numChannels + std::size_t (c)], want[std::size_t (k)])
+                    << "channel " << c << ", block " << b << ", output " << k;
+        }
+        position += n;
+    }
+}
