@@ -381,3 +381,35 @@ TEST (LoudnessMeterWithHistory, ResetStartsANewMeasurementWithANewAnchor)
     EXPECT_DOUBLE_EQ (meter.getLoudnessHistory().converter.getStartTimeInSamples(), 1000.0);
     EXPECT_EQ (blocksOf (meter).count (0), 1u);
 }
+
+// An aux output asked for by a name that is only equal to the declaration's, not the declaration's own
+// string, is found and answered the same.
+TEST (LoudnessMeterWithHistory, AuxOutputsByACopiedNameGiveTheSameValues)
+{
+    auto s = plainSettings();
+    s.numHopsPerBlock = 4;
+    Meter meter;
+    meter.prepare (parametersFor (s), true);
+    feedConstant (meter, s, 0, 6 * 4800, 0.25f);
+
+    const ParameterBase* floats[] = {&Meter::integratedLoudnessInLUFS(), &Meter::gatingThresholdInLUFS(),
+                                     &Meter::latestInstantaneousLoudnessInLUFS(),
+                                     &Meter::maxInstantaneousLoudnessInLUFS()};
+    for (const ParameterBase* declaration : floats)
+    {
+        const std::string copy = declaration->getName();
+        ASSERT_NE (&copy, &declaration->getName());
+        ASSERT_TRUE (meter.canComputeAuxOutput (copy, &typeid (float)).success()) << copy;
+        EXPECT_FALSE (meter.canComputeAuxOutput (copy, &typeid (double)).success()) << copy;
+        const any byCopy = meter.computeAuxOutput (copy);
+        const any byDeclaration = meter.computeAuxOutput (declaration->getName());
+        EXPECT_EQ (any_cast<float> (byCopy), any_cast<float> (byDeclaration)) << copy;
+    }
+    const std::string rangeName = Meter::loudnessRangeInLUFS().getName();
+    EXPECT_EQ (any_cast<Range<float>> (meter.computeAuxOutput (rangeName)),
+               meter.getAuxOutput (Meter::loudnessRangeInLUFS()));
+    const std::string timesName = Meter::timeStampRangeOfModifiedInstantaneousLoudnessInS().getName();
+    EXPECT_EQ (any_cast<Meter::TimeRange> (meter.computeAuxOutput (timesName)),
+               meter.getAuxOutput (Meter::timeStampRangeOfModifiedInstantaneousLoudnessInS()));
+    EXPECT_FALSE (meter.computeAuxOutput (std::string ("noSuchOutput")).has_value());
+}
