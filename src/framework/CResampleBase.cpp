@@ -387,13 +387,23 @@ bool CResampleTyped<Sample>::prefill (const void* samples, int numChannels, int 
 template <typename Sample>
 int CResampleTyped<Sample>::getNumOutputSamples (int numInputFrames, float inputRate, float outputRate)
 {
-    if (numInputFrames < 0 || numInputFrames > maxInputFrames || !supportsRates (inputRate, outputRate))
-        return -1;
-    const float g = outputRate / inputRate;
-    int steps = carry + numInputFrames;
-    if (firstCall)
-        steps -= marginFor (inputRate, outputRate);
-    return outputsForSteps (steps, g);
+    // Asked several times per block (specifications, checks, the block itself): the last answer holds
+    // while everything it depends on is the same.
+    const CountQuestion question{numInputFrames, inputRate, outputRate, carry, margin, firstCall};
+    if (lastCount.has_value() && lastCount->first == question)
+        return lastCount->second;
+
+    int answer = -1;
+    if (numInputFrames >= 0 && numInputFrames <= maxInputFrames && supportsRates (inputRate, outputRate))
+    {
+        const float g = outputRate / inputRate;
+        int steps = carry + numInputFrames;
+        if (firstCall)
+            steps -= marginFor (inputRate, outputRate);
+        answer = outputsForSteps (steps, g);
+    }
+    lastCount.emplace (question, answer);
+    return answer;
 }
 
 template <typename Sample>

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantor
@@ -103,6 +105,24 @@ protected:
     int creep = 0;
     bool firstCall = true;
     int channels = 1;
+
+    // The arguments and state that getNumOutputSamples depends on, and its last answer.
+    struct CountQuestion
+    {
+        int numInputFrames;
+        float inputRate;
+        float outputRate;
+        int carry;
+        int margin;
+        bool firstCall;
+        bool operator== (const CountQuestion& other) const
+        {
+            return numInputFrames == other.numInputFrames && inputRate == other.inputRate
+                   && outputRate == other.outputRate && carry == other.carry && margin == other.margin
+                   && firstCall == other.firstCall;
+        }
+    };
+    std::optional<std::pair<CountQuestion, int>> lastCount;
 
     void* queue = nullptr;
     int queueCapacitySamples = 0;
