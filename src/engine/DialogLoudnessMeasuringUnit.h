@@ -47,6 +47,9 @@ public:
     const LazyValue<bool>& getIsBelowGate() const noexcept { return belowGate; }
     const LazyValue<vantor::Range<float>>& getLoudnessRange() const noexcept { return loudnessRange; }
     const LazyValue<float>& getLoudnessRangeWidth() const noexcept { return loudnessRangeWidth; }
+    // The guard of the results: a reader of several results holds it across them, so they come
+    // from one state of the meter and each read no longer takes the lock on its own.
+    const juce::CriticalSection& getResultsLock() const noexcept { return stateLock; }
 
     // Worker thread, before each block. The time reaches the meter with the block, unless the
     // meter already knows it.

@@ -95,6 +95,7 @@ void EngineMeasuringUnits::processLive (juce::AudioBuffer<float>& block, int num
 MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readIntegratedMomentary()
 {
     const auto& unit = integratedMomentary;
+    const juce::ScopedLock lock (unit.getResultsLock());
     LoudnessReadings r;
     r.latest = unit.getLatestLoudness().get();
     r.maximum = unit.getMaxLoudness().get();
@@ -106,6 +107,7 @@ MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readIntegratedMomentary()
 MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readRangeShortTerm()
 {
     const auto& unit = rangeShortTerm;
+    const juce::ScopedLock lock (unit.getResultsLock());
     LoudnessReadings r;
     r.latest = unit.getLatestLoudness().get();
     r.maximum = unit.getMaxLoudness().get();
@@ -118,6 +120,7 @@ MeasuringUnits::LoudnessReadings EngineMeasuringUnits::readRangeShortTerm()
 
 MeasuringUnits::DialogReadings EngineMeasuringUnits::readDialog()
 {
+    const juce::ScopedLock lock (dialog.getResultsLock());
     DialogReadings r;
     r.loudness = dialog.getDialogLoudness().get();
     // The speech share reads the unit's loudness floor while there is none; the published ratio
@@ -158,6 +161,7 @@ void EngineMeasuringUnits::readTruePeaks (bool live, std::vector<float>& latest,
     }
     else
     {
+        const juce::ScopedLock lock (truePeak.getResultsLock());
         truePeak.getLatestTruePeaks().copyTo (latest);
         truePeak.getMaxTruePeaks().copyTo (maxima);
     }

@@ -59,6 +59,9 @@ public:
     // reset.
     const LazyValue<std::vector<float>>& getLatestTruePeaks() const noexcept { return latestTruePeaks; }
     const LazyValue<std::vector<float>>& getMaxTruePeaks() const noexcept { return maxTruePeaks; }
+    // The guard of the results: a reader of several results holds it across them, so they come
+    // from one state of the meter and each read no longer takes the lock on its own.
+    const juce::CriticalSection& getResultsLock() const noexcept { return stateLock; }
 
     // The internal block length for a rate: a tenth of the whole-hertz rate.
     static juce::int64 internalBlockSizeFor (float sampleRate) noexcept;
