@@ -410,8 +410,9 @@ template <typename Sample>
 int CResampleTyped<Sample>::process (const void* input, void* output, float inputRate, float outputRate,
                                      int numChannels, int numInputFrames)
 {
-    if (buffer == nullptr || numChannels < 1 || numChannels > maxChannels || numInputFrames < 0
-        || numInputFrames > maxInputFrames || !supportsRates (inputRate, outputRate))
+    // The count for this block, as announced before it (-1 for frames or rates beyond the rooms).
+    const int expectedOutputs = getNumOutputSamples (numInputFrames, inputRate, outputRate);
+    if (buffer == nullptr || numChannels < 1 || numChannels > maxChannels || expectedOutputs < 0)
         return -1;
 
     const float g = outputRate / inputRate;
@@ -454,7 +455,7 @@ int CResampleTyped<Sample>::process (const void* input, void* output, float inpu
     }
     const int end = appendAt + numInputFrames;
 
-    const int numOutputs = outputsForSteps (steps, g);
+    const int numOutputs = expectedOutputs; // the same steps at the same ratio
     auto* out = static_cast<Sample*> (output);
     runKernel (origin(), out, numOutputs, timePosition, scale, g);
 
