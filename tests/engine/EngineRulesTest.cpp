@@ -144,8 +144,10 @@ TEST (EngineRules, SanitisedCopyHasTheBitsOfThePlainLoop)
                 plain (expected.data(), n, gain);
                 std::vector<float> copied ((std::size_t)n + 1, 42.0f);
                 EngineRules::copySanitisedAndScaled (copied.data(), source.data() + offset, n, gain);
-                ASSERT_EQ (std::memcmp (copied.data(), expected.data(), sizeof (float) * (std::size_t)n), 0)
-                    << "gain " << gain << ", length " << n << ", offset " << offset;
+                // An empty expectation has no data pointer to compare against.
+                if (n > 0)
+                    ASSERT_EQ (std::memcmp (copied.data(), expected.data(), sizeof (float) * (std::size_t)n), 0)
+                        << "gain " << gain << ", length " << n << ", offset " << offset;
                 EXPECT_EQ (copied[(std::size_t)n], 42.0f) << "nothing written beyond the length";
             }
         }
