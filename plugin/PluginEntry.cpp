@@ -1,4 +1,4 @@
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 // The factory the format wrappers call for every new plug-in instance. Only the file meter makes a
 // processor that counts as running without a host; here the flag follows the kind of build.

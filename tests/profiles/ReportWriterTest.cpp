@@ -89,10 +89,11 @@ struct ReportFixture : ::testing::Test
 
     static juce::String golden()
     {
-        return juce::File (__FILE__)
-            .getSiblingFile ("ReportWriterGolden.txt")
-            .loadFileAsString()
-            .replace ("@VERSION@", ReportWriter::getVersionText());
+        return // ctest runs each test in its own source folder; __FILE__ may be relative under ccache.
+            juce::File::getCurrentWorkingDirectory()
+                .getChildFile ("ReportWriterGolden.txt")
+                .loadFileAsString()
+                .replace ("@VERSION@", ReportWriter::getVersionText());
     }
 
     ScratchFolder scratch;

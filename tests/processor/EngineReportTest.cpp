@@ -1,7 +1,7 @@
-#include "LoggerTestSupport.h"
+#include "profiles/LoggerTestSupport.h"
 
 #include "common/TestAudio.h"
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "profiles/ProfileManager.h"
 #include "profiles/ReportWriter.h"
 
@@ -147,9 +147,11 @@ TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
-    const auto expected = juce::File (__FILE__)
-                              .getSiblingFile ("EngineReportGolden.txt")
-                              .loadFileAsString()
-                              .replace ("@VERSION@", Audio::ReportWriter::getVersionText());
+    const auto
+        expected = // ctest runs each test in its own source folder; __FILE__ may be relative under ccache.
+        juce::File::getCurrentWorkingDirectory()
+            .getChildFile ("EngineReportGolden.txt")
+            .loadFileAsString()
+            .replace ("@VERSION@", Audio::ReportWriter::getVersionText());
     EXPECT_EQ (bytes.toString(), expected) << bytes.toString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MeasuringUnits.h"
+#include "processor/MeasuringUnits.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "engine/EngineMeasuringUnits.h"
+#include "processor/EngineMeasuringUnits.h"
 
 #include "engine/StateKeys.h"
 #include "profiles/LoudnessLogDataProvider.h"

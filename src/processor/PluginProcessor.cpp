@@ -1,7 +1,7 @@
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include "engine/BusLayoutSupport.h"
-#include "engine/PluginProcessorImpl.h"
+#include "processor/PluginProcessorImpl.h"
 
 namespace Audio
 {

@@ -1,4 +1,4 @@
-#include "engine/PluginProcessorImpl.h"
+#include "processor/PluginProcessorImpl.h"
 
 #include "engine/EngineRules.h"
 #include "engine/StateKeys.h"

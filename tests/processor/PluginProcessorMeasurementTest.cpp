@@ -1,7 +1,7 @@
 #include "common/TestAudio.h"
 #include "engine/IOManager.h"
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
 #include "profiles/ConstantLogger.h"

@@ -4,8 +4,8 @@
 // throughput as a multiple of real time, processBlock's median and 99th percentile per call, and
 // the resident memory once a whole measurement of 24 hours has been run (--hours=N runs a shorter
 // one).
-#include "engine/PluginProcessor.h"
-#include "engine/PluginProcessorImpl.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorImpl.h"
 #include "metering/BenchSignals.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "FakeMeasuringUnits.h"
 #include "engine/IOManager.h"
-#include "engine/PluginProcessorImpl.h"
+#include "processor/PluginProcessorImpl.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
 

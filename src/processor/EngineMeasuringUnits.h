@@ -2,7 +2,7 @@
 
 #include "engine/DialogLoudnessMeasuringUnit.h"
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
-#include "engine/MeasuringUnits.h"
+#include "processor/MeasuringUnits.h"
 #include "engine/TruePeakMeasuringUnit.h"
 #include "engine/TruePeakMeasuringWithHistoryUnit.h"
 

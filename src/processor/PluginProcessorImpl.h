@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/IOManager.h"
-#include "engine/MeasuringUnits.h"
+#include "processor/MeasuringUnits.h"
 #include "engine/PeakBallistics.h"
-#include "engine/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "engine/ProcessingBlockRecord.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/ThreadedAudioProcessing.h"

@@ -1,6 +1,6 @@
-#include "engine/MeasuringUnits.h"
+#include "processor/MeasuringUnits.h"
 
-#include "engine/EngineMeasuringUnits.h"
+#include "processor/EngineMeasuringUnits.h"
 
 namespace Audio
 {
