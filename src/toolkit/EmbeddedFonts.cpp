@@ -1,0 +1,77 @@
+#include "toolkit/EmbeddedFonts.h"
+
+#include "KestraToolkitFonts.h"
+
+namespace vantor
+{
+namespace EmbeddedFonts
+{
+namespace
+{
+juce::Typeface::Ptr load (const char* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+}
+
+// Each face is read once and kept for the life of the program.
+#define KESTRA_EMBEDDED_FACE(name, resource)                                                                 \
+    juce::Typeface::Ptr name()                                                                               \
+    {                                                                                                        \
+        static const juce::Typeface::Ptr face =                                                              \
+            load (KestraToolkitFonts::resource, KestraToolkitFonts::resource##Size);                         \
+        return face;                                                                                         \
+    }
+
+KESTRA_EMBEDDED_FACE (latoHairline, LatoHairline_ttf)
+KESTRA_EMBEDDED_FACE (latoLight, LatoLight_ttf)
+KESTRA_EMBEDDED_FACE (latoRegular, LatoRegular_ttf)
+KESTRA_EMBEDDED_FACE (latoBold, LatoBold_ttf)
+KESTRA_EMBEDDED_FACE (robotoThin, RobotoThin_ttf)
+KESTRA_EMBEDDED_FACE (robotoLight, RobotoLight_ttf)
+KESTRA_EMBEDDED_FACE (robotoRegular, RobotoRegular_ttf)
+KESTRA_EMBEDDED_FACE (robotoMedium, RobotoMedium_ttf)
+KESTRA_EMBEDDED_FACE (robotoBold, RobotoBold_ttf)
+
+#undef KESTRA_EMBEDDED_FACE
+} // namespace
+
+juce::Typeface::Ptr getLatoTypeface (const juce::String& styleName)
+{
+    if (styleName.equalsIgnoreCase ("thin"))
+        return latoHairline();
+    if (styleName.equalsIgnoreCase ("light"))
+        return latoLight();
+    if (styleName.equalsIgnoreCase ("bold"))
+        return latoBold();
+    return latoRegular();
+}
+
+juce::Typeface::Ptr getRobotoTypeface (const juce::String& styleName)
+{
+    if (styleName.equalsIgnoreCase ("thin"))
+        return robotoThin();
+    if (styleName.equalsIgnoreCase ("light"))
+        return robotoLight();
+    if (styleName.equalsIgnoreCase ("bold"))
+        return robotoBold();
+    if (styleName.equalsIgnoreCase ("medium"))
+        return robotoMedium();
+    return robotoRegular();
+}
+
+juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName().equalsIgnoreCase ("lato"))
+        return getLatoTypeface (font.getTypefaceStyle());
+    return nullptr;
+}
+} // namespace EmbeddedFonts
+
+juce::Typeface::Ptr EmbeddedFontsLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto face = EmbeddedFonts::getTypefaceForFont (font))
+        return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+} // namespace vantor
