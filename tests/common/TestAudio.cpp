@@ -1,9 +1,12 @@
 #include "common/TestAudio.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace testaudio
 {
@@ -21,7 +24,16 @@ void Buffer::append (const Buffer& other)
 }
 
 std::string sharedDir() { return KESTRA_SHARED_DIR; }
-std::string ebuFile (const std::string& name) { return sharedDir() + "/testdata/ebu/" + name; }
+std::string ebuDir()
+{
+    const char* fromEnvironment = std::getenv ("KESTRA_EBU_DIR");
+    const std::string dir = fromEnvironment != nullptr && *fromEnvironment != 0 ? std::string (fromEnvironment)
+                                                                               : sharedDir() + "/testdata/ebu";
+    struct stat info = {};
+    return ::stat (dir.c_str(), &info) == 0 && S_ISDIR (info.st_mode) ? dir : std::string();
+}
+
+std::string ebuFile (const std::string& name) { return ebuDir() + "/" + name; }
 
 namespace
 {

@@ -20,6 +20,9 @@ struct Buffer
 
 // The folder that holds the shared test data (EBU files and their table).
 std::string sharedDir();
+// The EBU files' folder: $KESTRA_EBU_DIR, else testdata/ebu of the shared folder; empty when neither
+// exists (a clone with nothing beside it).
+std::string ebuDir();
 std::string ebuFile (const std::string& name);
 
 // Reads 16/24/32-bit integer PCM and 32-bit float WAV files; throws std::runtime_error otherwise.

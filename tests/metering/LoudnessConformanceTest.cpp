@@ -2,6 +2,7 @@
 // published EBU test cases and against libebur128 on generated programme material.
 #include "metering/TimeAlignedLoudnessMeter.h"
 
+#include "common/EbuFiles.h"
 #include "common/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ testaudio::Buffer stereoTones (const std::vector<std::pair<double, double>>& seg
 
 TEST (LoudnessConformance, Tech3341FilesReadMinus23AndMinus33)
 {
+    KESTRA_SKIP_WITHOUT_EBU_FILES();
     const struct
     {
         const char* file;

@@ -2,6 +2,7 @@
 // for loudness range and for the maxima of short-term and momentary loudness, and against libebur128
 // for loudness range on generated programme material.
 #include "LoudnessMeterTestSupport.h"
+#include "common/EbuFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,10 @@ TEST (LoudnessMeterWithHistoryConformance, Tech3341Case9ShortTermIsConstantAfter
     EXPECT_GT (checked, 100);
 }
 
-TEST (LoudnessMeterWithHistoryConformance, Tech3341Case12MomentaryIsConstantAfterOneSecond)
+namespace
 {
-    const auto audio = testaudio::readWav (testaudio::ebuFile ("seq-3341-12-24bit.wav"));
+void expectMomentaryConstantAfterOneSecond (const testaudio::Buffer& audio)
+{
     ASSERT_EQ (audio.numChannels(), 2u);
     Meter meter;
     measure (meter, momentarySettings(), audio);
@@ -114,6 +116,24 @@ TEST (LoudnessMeterWithHistoryConformance, Tech3341Case12MomentaryIsConstantAfte
         ++checked;
     }
     EXPECT_GT (checked, 60);
+}
+} // namespace
+
+TEST (LoudnessMeterWithHistoryConformance, Tech3341Case12MomentaryIsConstantAfterOneSecond)
+{
+    testaudio::Buffer audio = silence (0.0);
+    for (int i = 0; i < 25; ++i)
+    {
+        audio.append (tone (-20.0, 0.18));
+        audio.append (tone (-30.0, 0.22));
+    }
+    expectMomentaryConstantAfterOneSecond (audio);
+}
+
+TEST (LoudnessMeterWithHistoryConformance, Tech3341Case12FileMomentaryIsConstantAfterOneSecond)
+{
+    KESTRA_SKIP_WITHOUT_EBU_FILES();
+    expectMomentaryConstantAfterOneSecond (testaudio::readWav (testaudio::ebuFile ("seq-3341-12-24bit.wav")));
 }
 
 namespace

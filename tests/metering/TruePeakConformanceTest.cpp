@@ -2,6 +2,7 @@
 #include "metering/TruePeakMeterWithHistory.h"
 
 #include "TruePeakTestSupport.h"
+#include "common/EbuFiles.h"
 #include "common/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ testaudio::Buffer burstCase (int offset)
 
 TEST (TruePeakConformance, EbuTech3341FileCases)
 {
+    KESTRA_SKIP_WITHOUT_EBU_FILES();
     const EbuCase cases[] = {{"seq-3341-15-24bit.wav", -6.0f},
                              {"seq-3341-16-24bit.wav", -6.0f},
                              {"seq-3341-17-24bit.wav", -6.0f},
@@ -106,6 +108,46 @@ TEST (TruePeakConformance, EbuTech3341FileCases)
         const float peak = measuredTruePeak (testaudio::readWav (testaudio::ebuFile (c.file)));
         EXPECT_LE (peak, c.expected + 0.2f) << c.file;
         EXPECT_GE (peak, c.expected - 0.4f) << c.file;
+    }
+}
+
+/** EBU cases 15 to 19 as their table describes them: a stereo sine at a fraction of the rate with the
+    given amplitude and start phase, faded in and out over 10 ms. */
+testaudio::Buffer sineCase (double fractionOfRate, double amplitude, double phaseDegrees)
+{
+    constexpr double rate = 48000.0;
+    constexpr int frames = 48000;
+    constexpr int fade = 480;
+    std::vector<float> mono (frames);
+    for (int n = 0; n < frames; ++n)
+    {
+        const double gain = std::min ({1.0, double (n) / fade, double (frames - 1 - n) / fade});
+        mono[std::size_t (n)] = float (
+            gain * amplitude * std::sin (2.0 * M_PI * fractionOfRate * n + phaseDegrees * M_PI / 180.0));
+    }
+    testaudio::Buffer out;
+    out.sampleRate = rate;
+    out.samples.assign (2, mono);
+    return out;
+}
+
+TEST (TruePeakConformance, EbuTech3341GeneratedSineCases)
+{
+    const struct
+    {
+        int number;
+        double fraction, amplitude, phase;
+        float expected;
+    } cases[] = {{15, 1.0 / 4, 0.50, 0.0, -6.0f},
+                 {16, 1.0 / 4, 0.50, 45.0, -6.0f},
+                 {17, 1.0 / 6, 0.50, 60.0, -6.0f},
+                 {18, 1.0 / 8, 0.50, 67.5, -6.0f},
+                 {19, 1.0 / 4, 1.41, 45.0, 3.0f}};
+    for (const auto& c : cases)
+    {
+        const float peak = measuredTruePeak (sineCase (c.fraction, c.amplitude, c.phase));
+        EXPECT_LE (peak, c.expected + 0.2f) << "case " << c.number;
+        EXPECT_GE (peak, c.expected - 0.4f) << "case " << c.number;
     }
 }
 

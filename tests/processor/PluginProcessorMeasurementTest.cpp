@@ -1,9 +1,10 @@
+#include "common/EbuFiles.h"
 #include "common/TestAudio.h"
 #include "engine/IOManager.h"
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
-#include "processor/PluginProcessor.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
+#include "processor/PluginProcessor.h"
 #include "profiles/ConstantLogger.h"
 #include "profiles/ProfileManager.h"
 
@@ -82,21 +83,15 @@ testaudio::Buffer sequence (std::initializer_list<std::pair<double, double>> par
         b.append (tone (level, seconds));
     return b;
 }
-} // namespace
-
-TEST (PluginProcessorMeasurement, SteadyTonesGiveMomentaryShortTermAndIntegratedLoudness)
+struct SteadyCase
 {
-    struct Case
-    {
-        const char* what;
-        testaudio::Buffer signal;
-        float expected;
-    };
-    const Case cases[] = {
-        {"case 1 file", testaudio::readWav (testaudio::ebuFile ("seq-3341-1-16bit.wav")), -23.0f},
-        {"case 2 file", testaudio::readWav (testaudio::ebuFile ("seq-3341-2-16bit.wav")), -33.0f},
-        {"case 1 generated", tone (-23.0, 20.0), -23.0f},
-    };
+    const char* what;
+    testaudio::Buffer signal;
+    float expected;
+};
+
+template <size_t N> void expectSteadyLoudness (const SteadyCase (&cases)[N])
+{
     for (const auto& c : cases)
     {
         MeasuringHost host;
@@ -111,6 +106,26 @@ TEST (PluginProcessorMeasurement, SteadyTonesGiveMomentaryShortTermAndIntegrated
         EXPECT_GE (v.dialogRatio.get(), 0.0f) << c.what;
         EXPECT_LT (v.dialogRatio.get(), 50.0f) << c.what;
     }
+}
+} // namespace
+
+TEST (PluginProcessorMeasurement, SteadyTonesGiveMomentaryShortTermAndIntegratedLoudness)
+{
+    const SteadyCase cases[] = {
+        {"case 1 generated", tone (-23.0, 20.0), -23.0f},
+        {"case 2 generated", tone (-33.0, 20.0), -33.0f},
+    };
+    expectSteadyLoudness (cases);
+}
+
+TEST (PluginProcessorMeasurement, SteadyTonesFromTheEbuFiles)
+{
+    KESTRA_SKIP_WITHOUT_EBU_FILES();
+    const SteadyCase cases[] = {
+        {"case 1 file", testaudio::readWav (testaudio::ebuFile ("seq-3341-1-16bit.wav")), -23.0f},
+        {"case 2 file", testaudio::readWav (testaudio::ebuFile ("seq-3341-2-16bit.wav")), -33.0f},
+    };
+    expectSteadyLoudness (cases);
 }
 
 TEST (PluginProcessorMeasurement, GatedIntegratedLoudness)
@@ -179,10 +194,26 @@ TEST (PluginProcessorMeasurement, LoudnessRange)
     }
 }
 
-TEST (PluginProcessorMeasurement, TruePeakWhileMeasuringAndLive)
+TEST (PluginProcessorMeasurement, TruePeakOfTheEbuFile)
 {
+    KESTRA_SKIP_WITHOUT_EBU_FILES();
     MeasuringHost host;
     host.feed (testaudio::readWav (testaudio::ebuFile ("seq-3341-15-24bit.wav")));
+    EXPECT_GE (host.values().maxTruePeak.get(), -6.4f);
+    EXPECT_LE (host.values().maxTruePeak.get(), -5.8f);
+}
+
+TEST (PluginProcessorMeasurement, TruePeakWhileMeasuringAndLive)
+{
+    // A stereo sine at a quarter of the rate, amplitude 0.5 and phase 45 degrees: its samples peak
+    // 3 dB below the wave, so only an oversampled search reads -6 dBTP.
+    testaudio::Buffer quarter;
+    quarter.samples.assign (2, std::vector<float> (48000));
+    for (size_t n = 0; n < 48000; ++n)
+        quarter.samples[0][n] = quarter.samples[1][n] =
+            float (0.5 * std::sin (M_PI / 2 * double (n) + M_PI / 4));
+    MeasuringHost host;
+    host.feed (quarter);
     EXPECT_GE (host.values().maxTruePeak.get(), -6.4f);
     EXPECT_LE (host.values().maxTruePeak.get(), -5.8f);
 
