@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Component;
+}
+
 namespace Events
 {
 
@@ -18,5 +23,10 @@ struct EventHook
     JUCE_DECLARE_WEAK_REFERENCEABLE (EventHook)
     JUCE_DECLARE_NON_COPYABLE (EventHook)
 };
+
+// A hook that lives exactly as long as the component: it is deleted from the component's deletion
+// notification, which kills every callback it guards. Named after the component's run-time type
+// and ID ("<type>:<id>"). The component owns the hook; the caller gets a non-owning pointer.
+EventHook* createHookFor (juce::Component& component);
 
 } // namespace Events
