@@ -21,6 +21,9 @@ juce::int64 nowMs() noexcept
     return juce::Time::currentTimeMillis();
 }
 
+// How long the log's last rows may wait for a write job that is still running.
+constexpr int logFlushWaitMs = 1000;
+
 } // namespace
 
 PluginProcessor::Impl::Impl (PluginProcessor& p, bool isStandaloneProcessor,
@@ -107,6 +110,7 @@ PluginProcessor::Impl::~Impl()
     // The worker's job uses members declared after it: it stops before anything goes.
     worker.stop();
     worker.setJob ({});
+    flushLog();
     cancelPendingUpdate();
     engineState.removeListener (this);
     propertyListener.removeAllProperties();
@@ -281,6 +285,13 @@ void PluginProcessor::Impl::releaseResources()
         const juce::ScopedLock ringLock (worker.getRingLock());
         resetAll (true);
     }
+    flushLog();
+}
+
+void PluginProcessor::Impl::flushLog()
+{
+    // A render faster than real time may end between two of the logger's ticks.
+    constantLogger.flushDueLines (lastMeasuredEnd.get(), logFlushWaitMs);
 }
 
 void PluginProcessor::Impl::onLayoutChanged()
@@ -323,6 +334,12 @@ void PluginProcessor::Impl::resetAll (bool toggleResetSignal)
     juce::Logger::writeToLog ("resetAll");
     configured = false;
     juce::Logger::writeToLog ("/w units");
+
+    // The old measurement's due rows reach the log before its values go; the new one starts
+    // under a header block of its own.
+    flushLog();
+    constantLogger.restart();
+    lastMeasuredEnd.set (Time());
 
     units->reset (profileManager.getActiveProfile());
 
@@ -428,7 +445,10 @@ void PluginProcessor::Impl::processQueuedBlock (const Worker::Slot& block)
     if (state == State::measuring)
     {
         timeLine.advance();
-        units->process (workBuffer, numSamples, timeLine.getPosition());
+        const auto blockTime = timeLine.getPosition();
+        units->process (workBuffer, numSamples, blockTime);
+        if (blockTime)
+            lastMeasuredEnd.set (Time (blockTime->samples + numSamples, blockTime->sampleRate));
         positionManager.advanceAll (numSamples);
         rt.totalAggregatedTimeInSeconds.set (rt.totalAggregatedTimeInSeconds.get() +
                                              numSamples / currentSampleRate);

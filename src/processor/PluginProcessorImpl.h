@@ -5,6 +5,7 @@
 #include "engine/PeakBallistics.h"
 #include "processor/PluginProcessor.h"
 #include "engine/ProcessingBlockRecord.h"
+#include "engine/PublishedValue.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/ThreadedAudioProcessing.h"
 #include "engine/TimeLine.h"
@@ -86,6 +87,7 @@ private:
     void publishRealtimeParameters (bool resetPerformed);
     void publishTruePeaks (RealtimeParameters::MeasurementState state);
     void activateTimeBase();
+    void flushLog();
     void onProfileChanged();
     void onProfileChangedForCompliance();
     void stopMeasuringFromAnyThread();
@@ -142,6 +144,10 @@ private:
     // A reset made anywhere (also by a preparation or on the message thread) makes the next
     // published position a jump.
     std::atomic<bool> resetSincePublish{false};
+
+    // Where the last measured block ended: the log writes every whole interval up to it before the
+    // measurement goes.
+    PublishedValue<Time> lastMeasuredEnd;
 
     // The configuration the units were last set up with (rate -1 until then).
     double currentSampleRate = -1.0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -44,6 +45,60 @@ std::string withCrLf (const juce::String& text)
     }
     return out;
 }
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return std::filesystem::u8path (file.getFullPathName().toStdString());
+}
+
+// Appends with a single write where the system allows, so that writers sharing a file never
+// interleave inside a line. Returns how many bytes reached the file.
+std::size_t appendBytes (const juce::File& target, const char* data, std::size_t size)
+{
+    if (target.getFullPathName().isEmpty())
+        return 0;
+    std::FILE* stream = std::fopen (target.getFullPathName().toRawUTF8(), "ab");
+    if (stream == nullptr)
+        return 0;
+    // A buffer that holds the whole text makes the flush a single write.
+    std::vector<char> buffer (std::max<std::size_t> (16384, size + 1));
+    const bool buffered = std::setvbuf (stream, buffer.data(), _IOFBF, buffer.size()) == 0;
+    std::size_t written = std::fwrite (data, 1, size, stream);
+    // What stayed in the buffer did not reach the file.
+    if (std::fflush (stream) != 0 || !buffered)
+        written = 0;
+    if (std::fclose (stream) != 0)
+        written = 0;
+    return written;
+}
+
+class DiskWriter : public ConstantLogger::FileWriter
+{
+public:
+    std::optional<juce::int64> prepare (const juce::File& target) override
+    {
+        if (target.getFullPathName().isEmpty())
+            return std::nullopt;
+        if (!target.existsAsFile())
+            target.create();
+        std::error_code error;
+        const auto size = std::filesystem::file_size (pathOf (target), error);
+        if (error)
+            return std::nullopt;
+        return static_cast<juce::int64> (size);
+    }
+
+    std::size_t append (const juce::File& target, const char* data, std::size_t size) override
+    {
+        return appendBytes (target, data, size);
+    }
+
+    bool truncate (const juce::File& target, juce::int64 size) override
+    {
+        std::error_code error;
+        std::filesystem::resize_file (pathOf (target), static_cast<std::uintmax_t> (size), error);
+        return !error;
+    }
+};
 } // namespace
 
 class ConstantLogger::WriteJob : public juce::ThreadPoolJob
@@ -54,17 +109,19 @@ public:
     {
     }
 
+    // A job that the pool drops unrun frees the writer's place as well.
+    ~WriteJob() override { logger.jobActive.store (false); }
+
     JobStatus runJob() override
     {
         try
         {
-            logger.writeDueLines ([this] { return shouldExit(); });
+            logger.writeDueLines ([this] { return shouldExit(); }, std::nullopt);
         }
         catch (const std::exception& e)
         {
             juce::Logger::writeToLog (juce::String ("constant log: ") + e.what());
         }
-        logger.jobActive.store (false);
         return jobHasFinished;
     }
 
@@ -79,9 +136,11 @@ ConstantLogger::ConstantLogger (TimeLine& timeLineToUse)
 
 ConstantLogger::ConstantLogger (TimeLine& timeLineToUse, const juce::File& documentsFolder)
     : file (std::make_shared<const juce::File>()), timeLine (timeLineToUse), timer ([this] { tick(); }),
-      pool (std::make_unique<juce::ThreadPool>())
+      fileWriter (std::make_shared<DiskWriter>()),
+      // The jobs of one logger never overlap, so one thread serves them all.
+      pool (std::make_unique<juce::ThreadPool> (1))
 {
-    setFile (getDefaultFile (documentsFolder));
+    useDefaultFile (documentsFolder);
     restartTimer();
 }
 
@@ -95,7 +154,39 @@ ConstantLogger::~ConstantLogger()
 
 juce::File ConstantLogger::getDefaultFile (const juce::File& documentsFolder)
 {
-    return documentsFolder.getChildFile ("KESTRA").getChildFile ("ConstLog.log");
+    return getDefaultFileCandidate (documentsFolder, 1);
+}
+
+juce::File ConstantLogger::getDefaultFileCandidate (const juce::File& documentsFolder, int n)
+{
+    const auto folder = documentsFolder.getChildFile ("KESTRA");
+    return folder.getChildFile (n <= 1 ? juce::String ("ConstLog.log")
+                                       : "ConstLog-" + juce::String (n) + ".log");
+}
+
+void ConstantLogger::useDefaultFile (const juce::File& documentsFolder)
+{
+    const auto first = getDefaultFile (documentsFolder);
+    first.getParentDirectory().createDirectory();
+    // Far more instances than any session holds; past them the first name is shared.
+    constexpr int candidates = 1000;
+    for (int n = 1; n <= candidates; ++n)
+    {
+        const auto candidate = getDefaultFileCandidate (documentsFolder, n);
+        vantor::FileClaim candidateClaim;
+        const auto result = candidateClaim.tryClaim (candidate);
+        if (result == vantor::FileClaim::Result::takenByAnother)
+            continue;
+        // Where nothing can be claimed (a read-only folder) the first name stays.
+        if (result == vantor::FileClaim::Result::claimed)
+            claim = std::move (candidateClaim);
+        std::atomic_store (&file, std::make_shared<const juce::File> (
+                                      result == vantor::FileClaim::Result::claimed ? candidate : first));
+        headerRequested.store (true);
+        return;
+    }
+    std::atomic_store (&file, std::make_shared<const juce::File> (first));
+    headerRequested.store (true);
 }
 
 void ConstantLogger::setFile (const juce::File& newFile)
@@ -106,6 +197,10 @@ void ConstantLogger::setFile (const juce::File& newFile)
     const auto folder = newFile.getParentDirectory();
     if (!folder.isDirectory())
         folder.createDirectory();
+    // A picked file is used even when another logger holds it; the claim only keeps other
+    // loggers' default files away from it.
+    claim.release();
+    claim.tryClaim (newFile);
     headerRequested.store (true);
 }
 
@@ -140,12 +235,32 @@ void ConstantLogger::addProvider (const RealtimeParameterIdentifier& identifier,
     if (provider == nullptr)
         return;
     std::shared_ptr<AbstractDataProvider> shared (std::move (provider));
-    const std::lock_guard<std::mutex> lock (columnsLock);
-    auto& entry = providerMap[identifier];
-    if (entry != nullptr)
-        providers.erase (std::remove (providers.begin(), providers.end(), entry), providers.end());
-    entry = shared;
-    providers.push_back (std::move (shared));
+    bool columnsChanged = false;
+    {
+        const std::lock_guard<std::mutex> lock (columnsLock);
+        auto& entry = providerMap[identifier];
+        columnsChanged = entry == nullptr || entry->getColumnName() != shared->getColumnName();
+        if (entry != nullptr)
+            providers.erase (std::remove (providers.begin(), providers.end(), entry), providers.end());
+        entry = shared;
+        providers.push_back (std::move (shared));
+    }
+    // Rows with another set of columns than the header line above them would be misread.
+    if (columnsChanged)
+        headerRequested.store (true);
+}
+
+void ConstantLogger::removeProvider (const RealtimeParameterIdentifier& identifier)
+{
+    {
+        const std::lock_guard<std::mutex> lock (columnsLock);
+        const auto found = providerMap.find (identifier);
+        if (found == providerMap.end())
+            return;
+        providers.erase (std::remove (providers.begin(), providers.end(), found->second), providers.end());
+        providerMap.erase (found);
+    }
+    headerRequested.store (true);
 }
 
 ConstantLogger::AbstractDataProvider*
@@ -217,7 +332,21 @@ void ConstantLogger::setLastLoggedTime (const Time& t)
 {
     const std::lock_guard<std::mutex> lock (stateLock);
     lastLoggedTime = t;
+    builtUntil = t;
     ++generation;
+}
+
+void ConstantLogger::restart()
+{
+    setLastLoggedTime (Time());
+    headerRequested.store (true);
+}
+
+void ConstantLogger::setFileWriter (std::shared_ptr<FileWriter> writer)
+{
+    if (writer == nullptr)
+        writer = std::make_shared<DiskWriter>();
+    std::atomic_store (&fileWriter, std::move (writer));
 }
 
 std::vector<ConstantLogger::Column>
@@ -293,27 +422,11 @@ juce::String ConstantLogger::buildTable (const LogTableRequest& request,
 
 void ConstantLogger::tick()
 {
-    if (!(interval.load() > 0.0f) || !enabled.load() || jobActive.load())
+    if (!(interval.load() > 0.0f) || !enabled.load() || !timeLine.getPosition())
         return;
-
-    const auto position = timeLine.getPosition();
-    if (!position)
+    bool idle = false;
+    if (!jobActive.compare_exchange_strong (idle, true))
         return;
-
-    {
-        const std::lock_guard<std::mutex> lock (stateLock);
-        // Not started yet, a new sample rate, or the time line went back (a reset or a jump):
-        // logging starts afresh at the current position under a new header block.
-        if (!lastLoggedTime.isValid() || !lastLoggedTime.hasSameRate (*position) ||
-            position->samples < lastLoggedTime.samples)
-        {
-            lastLoggedTime = *position;
-            ++generation;
-            headerRequested.store (true);
-        }
-    }
-
-    jobActive.store (true);
     pool->addJob (new WriteJob (*this), true);
 }
 
@@ -330,26 +443,95 @@ bool ConstantLogger::waitUntilIdle (int timeoutMs) const
     return true;
 }
 
-void ConstantLogger::writeDueLines (const std::function<bool()>& shouldStop)
+bool ConstantLogger::flushDueLines (const std::optional<Time>& measuredEnd, int waitMs)
 {
+    const auto until =
+        juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, waitMs));
+    // A queued job is dropped (this call does its work); a running one finishes its rows first.
+    pool->removeAllJobs (false, juce::jmax (0, waitMs));
+    for (bool idle = false; !jobActive.compare_exchange_strong (idle, true); idle = false)
+    {
+        if (juce::Time::getMillisecondCounter() >= until)
+        {
+            juce::Logger::writeToLog (
+                "constant log: a write job is still running; the due rows stay unwritten");
+            return false;
+        }
+        juce::Thread::sleep (1);
+    }
+
+    bool complete = false;
+    try
+    {
+        if (enabled.load() && interval.load() > 0.0f)
+            writeDueLines ([] { return false; }, measuredEnd);
+        complete = pending.empty();
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog (juce::String ("constant log: ") + e.what());
+    }
+    jobActive.store (false);
+    return complete;
+}
+
+void ConstantLogger::writeDueLines (const std::function<bool()>& shouldStop,
+                                    const std::optional<Time>& measuredEnd)
+{
+    buildDueLines (shouldStop, measuredEnd);
+    writePending (shouldStop);
+}
+
+void ConstantLogger::buildDueLines (const std::function<bool()>& shouldStop,
+                                    const std::optional<Time>& measuredEnd)
+{
+    const auto snapshot = timeLine.getSnapshot();
+    if (!snapshot.position)
+        return;
+    const Time position = *snapshot.position;
+
     Time from;
     juce::uint64 startedGeneration = 0;
     std::string note;
     {
         const std::lock_guard<std::mutex> lock (stateLock);
-        from = lastLoggedTime;
+        if (!builtUntil.isValid())
+        {
+            // Logging starts where the measured stretch began, so a render faster than the ticks
+            // loses none of its first intervals.
+            const auto& range = snapshot.range;
+            builtUntil = range && range->getStart().hasSameRate (position) &&
+                                 range->getStart().samples <= position.samples
+                             ? range->getStart()
+                             : position;
+            lastLoggedTime = builtUntil;
+            ++generation;
+            headerRequested.store (true);
+        }
+        else if (!builtUntil.hasSameRate (position) || position.samples < builtUntil.samples)
+        {
+            // A new sample rate, or the time line went back (a jump): a new block from here.
+            builtUntil = position;
+            lastLoggedTime = position;
+            ++generation;
+            headerRequested.store (true);
+        }
+        from = builtUntil;
         startedGeneration = generation;
         note = profileNote;
     }
 
     const double seconds = interval.load();
     const juce::int64 step = roundToSamples (seconds * from.sampleRate);
-    const auto position = timeLine.getPosition();
-    if (!position || !from.isValid() || !position->hasSameRate (from) || step <= 0)
+    if (step <= 0)
         return;
 
+    Time end = position;
+    if (measuredEnd && measuredEnd->hasSameRate (position) && measuredEnd->samples > position.samples)
+        end = *measuredEnd;
+
     // Whole steps only, counted in integers so that long measurements lose no sample.
-    const juce::int64 measured = position->samples - from.samples;
+    const juce::int64 measured = end.samples - from.samples;
     if (measured <= 0)
         return;
     const Time to (from.samples + (measured / step) * step, from.sampleRate);
@@ -369,44 +551,92 @@ void ConstantLogger::writeDueLines (const std::function<bool()>& shouldStop)
              << juce::String (juce::CharPointer_UTF8 (note.c_str())) << lineEnd;
     text << buildTable (request, shouldStop) << lineEnd;
 
-    if (shouldStop() || !appendToFile (text))
+    const std::lock_guard<std::mutex> lock (stateLock);
+    if (shouldStop() || generation != startedGeneration)
     {
-        // Nothing reached the file: the same rows, with their header, go with the next job.
-        if (request.writeHeader)
+        // Nothing was kept: the next job builds these rows, or the new start, under a header.
+        if (request.writeHeader || generation != startedGeneration)
             headerRequested.store (true);
         return;
     }
+    builtUntil = to;
 
-    const std::lock_guard<std::mutex> lock (stateLock);
-    if (generation == startedGeneration)
-        lastLoggedTime = to;
+    // Pieces of about the chunk size, cut after whole lines; each tells where the file ends once
+    // it is written.
+    const std::string bytes = withCrLf (text);
+    std::size_t offset = 0;
+    while (offset < bytes.size())
+    {
+        std::size_t cut = bytes.size();
+        if (cut - offset > chunkBytes)
+        {
+            const auto lastLineEnd = bytes.rfind ('\n', offset + chunkBytes - 1);
+            cut = lastLineEnd != std::string::npos && lastLineEnd >= offset ? lastLineEnd + 1
+                                                                            : bytes.find ('\n', offset) + 1;
+            if (cut == 0)
+                cut = bytes.size();
+        }
+        pending.push_back ({bytes.substr (offset, cut - offset), from, startedGeneration});
+        offset = cut;
+    }
+    // Rows without values are left out, so only the whole job's end says how far it got.
+    pending.back().until = to;
 }
 
-bool ConstantLogger::appendToFile (const juce::String& text) const
+void ConstantLogger::writePending (const std::function<bool()>& shouldStop)
 {
+    while (!pending.empty() && !shouldStop())
+    {
+        if (!writePiece (pending.front()))
+        {
+            if (!failing)
+                juce::Logger::writeToLog ("constant log: the log file cannot be written; its rows are kept "
+                                          "and written when it can be again");
+            failing = true;
+            return;
+        }
+        if (failing)
+            juce::Logger::writeToLog ("constant log: the log file is written again");
+        failing = false;
+
+        const auto& written = pending.front();
+        {
+            const std::lock_guard<std::mutex> lock (stateLock);
+            if (written.generation == generation)
+                lastLoggedTime = written.until;
+        }
+        pending.pop_front();
+    }
+}
+
+bool ConstantLogger::writePiece (const Piece& piece)
+{
+    const auto writer = std::atomic_load (&fileWriter);
     const auto target = getFile();
-    if (!target.existsAsFile())
-        target.create();
-    return appendText (target, text);
+    const auto size = writer->prepare (target);
+    if (!size)
+        return false;
+    const auto written = writer->append (target, piece.bytes.data(), piece.bytes.size());
+    if (written == piece.bytes.size())
+        return true;
+    // The file goes back to where the piece began, so no partial row stays for the retry to
+    // repeat.
+    writer->truncate (target, *size);
+    return false;
 }
 
 bool ConstantLogger::appendText (const juce::File& target, const juce::String& text)
 {
-    if (target.getFullPathName().isEmpty())
-        return false;
     const std::string bytes = withCrLf (text);
-
-    std::FILE* stream = std::fopen (target.getFullPathName().toRawUTF8(), "ab");
-    if (stream == nullptr)
-        return false;
-
-    // A buffer that holds the whole text makes the flush a single write.
-    std::vector<char> buffer (std::max<std::size_t> (16384, bytes.size() + 1));
-    bool ok = std::setvbuf (stream, buffer.data(), _IOFBF, buffer.size()) == 0;
-    ok = std::fwrite (bytes.data(), 1, bytes.size(), stream) == bytes.size() && ok;
-    ok = std::fflush (stream) == 0 && ok;
-    ok = std::fclose (stream) == 0 && ok;
-    return ok;
+    // An empty text still needs a file that can be opened.
+    if (bytes.empty())
+    {
+        std::FILE* stream = target.getFullPathName().isEmpty()
+                                ? nullptr
+                                : std::fopen (target.getFullPathName().toRawUTF8(), "ab");
+        return stream != nullptr && std::fclose (stream) == 0;
+    }
+    return appendBytes (target, bytes.data(), bytes.size()) == bytes.size();
 }
 
 juce::String ConstantLogger::formatLogTime (double seconds)
@@ -464,8 +694,12 @@ int ConstantLogger::restore (const juce::ValueTree& tree, juce::NotificationType
     {
         const auto path = tree.getProperty (fileKey).toString();
         // Only a full path names a file; anything else keeps the current one.
-        if (juce::File::isAbsolutePath (path))
+        if (juce::File::isAbsolutePath (path) && juce::File (path) != getFile())
+        {
             std::atomic_store (&file, std::make_shared<const juce::File> (juce::File (path)));
+            claim.release();
+            claim.tryClaim (juce::File (path));
+        }
     }
 
     enabled.store (static_cast<bool> (tree.getProperty (shouldLogKey, true)));

@@ -57,12 +57,15 @@ struct Instance
     }
     ~Instance() { processor->releaseResources(); }
 
-    void feed (const testaudio::Buffer& signal)
+    // Real-time paced: each block comes when a real-time host would send it, while the message
+    // loop (and with it the logger's timer) runs in between.
+    void feed (const testaudio::Buffer& signal, bool realTimePaced = false)
     {
         const int channels = (int)signal.numChannels();
         const int frames = (int)signal.numFrames();
         juce::AudioBuffer<float> buffer (channels, 512);
         juce::MidiBuffer midi;
+        const double startMs = juce::Time::getMillisecondCounterHiRes();
         for (int start = 0; start < frames; start += 512)
         {
             const int n = std::min (512, frames - start);
@@ -72,6 +75,10 @@ struct Instance
             playHead.info.setTimeInSamples (transport);
             processor->processBlock (buffer, midi);
             transport += n;
+            for (const double due = startMs + (start + n) * 1000.0 / 48000.0;
+                 realTimePaced && juce::Time::getMillisecondCounterHiRes() < due;)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (
+                    std::max (1, (int)(due - juce::Time::getMillisecondCounterHiRes())));
         }
     }
 
@@ -154,4 +161,109 @@ TEST (EngineReport, AProgrammeMeasuredByTheEngineGivesTheGoldenReport)
             .loadFileAsString()
             .replace ("@VERSION@", Audio::ReportWriter::getVersionText());
     EXPECT_EQ (bytes.toString(), expected) << bytes.toString();
+}
+
+namespace
+{
+struct LogRow
+{
+    juce::int64 start;
+    double maxMomentary;
+};
+
+// The rows of a log file in file order, and how many header blocks it has.
+std::vector<LogRow> logRows (const juce::File& file, int* headerBlocks = nullptr)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    std::vector<LogRow> rows;
+    int column = -1;
+    if (headerBlocks != nullptr)
+        *headerBlocks = 0;
+    for (const auto& line : lines)
+    {
+        juce::StringArray cells;
+        cells.addTokens (line, ";", "");
+        if (line.startsWith ("date: ") && headerBlocks != nullptr)
+            ++*headerBlocks;
+        if (line.startsWith ("Time ["))
+            column = cells.indexOf ("max. M");
+        else if (line.isNotEmpty() && juce::CharacterFunctions::isDigit (line[0]) && column > 0)
+            rows.push_back ({cells[1].getLargeIntValue(), cells[column].getDoubleValue()});
+    }
+    return rows;
+}
+} // namespace
+
+TEST (EngineConstantLog, EveryWholeIntervalOfAMeasurementReachesTheLogOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool realTimePaced;
+        float interval;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"rendered offline, far faster than real time", false, 1.0f, 30.0},
+        {"played in real time", true, 0.1f, 2.0},
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder home;
+        {
+            Instance instance (home.folder);
+            instance.processor->setNonRealtime (!c.realTimePaced);
+            instance.processor->getConstantLogger().setIntervalInSeconds (c.interval);
+            instance.feed (testaudio::sine (48000.0, 2, 1000.0, -23.0, c.seconds), c.realTimePaced);
+            pump (100); // a real-time worker catches up with the last blocks
+        }               // released and destroyed
+
+        int headers = 0;
+        const auto rows = logRows (home.folder.getChildFile ("KESTRA/ConstLog.log"), &headers);
+        const int expected = (int)std::lround (c.seconds / c.interval);
+        EXPECT_EQ (headers, 1) << c.what;
+        ASSERT_EQ ((int)rows.size(), expected) << c.what;
+        for (int i = 0; i < expected; ++i)
+            EXPECT_EQ (rows[(size_t)i].start, std::lround (i * c.interval * 48000.0))
+                << c.what << ", row " << i;
+        EXPECT_NEAR (rows.back().maxMomentary, -23.0, 0.2) << c.what;
+    }
+}
+
+TEST (EngineConstantLog, TwoInstancesWriteTwoFilesAndAFreedFileIsTakenAgain)
+{
+    ScratchFolder home;
+    const auto folder = home.folder.getChildFile ("KESTRA");
+    auto loud = std::make_unique<Instance> (home.folder);
+    auto quiet = std::make_unique<Instance> (home.folder);
+    EXPECT_EQ (loud->processor->getConstantLogger().getFile(), folder.getChildFile ("ConstLog.log"));
+    EXPECT_EQ (quiet->processor->getConstantLogger().getFile(), folder.getChildFile ("ConstLog-2.log"));
+
+    for (int part = 0; part < 3; ++part)
+    {
+        loud->feed (testaudio::sine (48000.0, 2, 1000.0, -10.0, 2.0));
+        quiet->feed (testaudio::sine (48000.0, 2, 1000.0, -40.0, 2.0));
+        pump (30);
+    }
+    loud.reset();
+    quiet.reset();
+
+    for (const auto& [name, level] :
+         {std::pair<const char*, double> ("ConstLog.log", -10.0), {"ConstLog-2.log", -40.0}})
+    {
+        int headers = 0;
+        const auto rows = logRows (folder.getChildFile (name), &headers);
+        EXPECT_EQ (headers, 1) << name;
+        ASSERT_EQ (rows.size(), 6u) << name;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            EXPECT_EQ (rows[i].start, (juce::int64)i * 48000) << name;
+            // Only the instance's own level, never the other's.
+            EXPECT_NEAR (rows[i].maxMomentary, level, 0.2) << name << ", row " << i;
+        }
+    }
+
+    Instance next (home.folder);
+    EXPECT_EQ (next.processor->getConstantLogger().getFile(), folder.getChildFile ("ConstLog.log"));
 }

@@ -458,3 +458,317 @@ TEST (ConstantLoggerTimer, TheTimerDrivesTheLogOnTheMessageThread)
     logger.setIntervalInSeconds (0.0f);
     EXPECT_EQ (logger.getTimerIntervalMs(), 0);
 }
+
+namespace
+{
+// The row starts (in samples) of the file, in file order.
+std::vector<juce::int64> rowStarts (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    std::vector<juce::int64> starts;
+    for (const auto& line : lines)
+        if (line.isNotEmpty() && (juce::CharacterFunctions::isDigit (line[0]) || line[0] == '-'))
+            starts.push_back (line.fromFirstOccurrenceOf (";", false, false).getLargeIntValue());
+    return starts;
+}
+
+std::vector<juce::int64> everySecond (int first, int count)
+{
+    std::vector<juce::int64> starts;
+    for (int s = first; s < first + count; ++s)
+        starts.push_back (s * 48000);
+    return starts;
+}
+
+// Collects what the program's logger is told, from any thread.
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        messages.add (message);
+    }
+    int count (const juce::String& part) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.contains (part) ? 1 : 0;
+        return n;
+    }
+
+    mutable std::mutex mutex;
+    juce::StringArray messages;
+};
+} // namespace
+
+TEST (ConstantLoggerStart, LoggingStartsWhereTheMeasuredStretchBegan)
+{
+    struct Case
+    {
+        juce::int64 rangeStart, firstTick;
+        std::vector<juce::int64> rows;
+    };
+    const Case cases[] = {
+        {0, 10 * 48000 + 100, everySecond (0, 10)}, // a render faster than the first tick
+        {120000, 360000, {120000, 168000, 216000, 264000, 312000}},
+        {96000, 96000, {}}, // real time: the first tick at the start
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        ManualTimeLine time;
+        ConstantLogger logger (time.line, scratch.folder);
+        logger.addProvider (Ids::maxMomentaryLoudness(), startSeconds ("max. M"));
+        time.moveTo (c.rangeStart);
+        time.moveTo (c.firstTick);
+        logger.tick();
+        ASSERT_TRUE (logger.waitUntilIdle (5000));
+        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.rangeStart << " to " << c.firstTick;
+    }
+}
+
+TEST (ConstantLoggerFlush, EveryDueIntervalIsWrittenOnceAndInOrder)
+{
+    const juce::int64 lastBlock = 30 * 48000 - 256;
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::int64> ticksBefore;
+        std::optional<Time> measuredEnd;
+        bool logging;
+        std::vector<juce::int64> rows;
+    };
+    const Case cases[] = {
+        {"no tick, to the end of the last block", {}, Time (30 * 48000, r), true, everySecond (0, 30)},
+        {"no tick, to the time line", {}, std::nullopt, true, everySecond (0, 29)},
+        {"an end at another rate", {}, Time (30 * 44100, 44100.0), true, everySecond (0, 29)},
+        {"an end before the time line", {}, Time (48000, r), true, everySecond (0, 29)},
+        {"after ticks", {0, 10 * 48000, 20 * 48000 + 5}, Time (30 * 48000, r), true, everySecond (0, 30)},
+        {"logging off", {}, Time (30 * 48000, r), false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        ManualTimeLine time;
+        ConstantLogger logger (time.line, scratch.folder);
+        logger.addProvider (Ids::maxMomentaryLoudness(), startSeconds ("max. M"));
+        logger.setShouldLog (c.logging);
+        time.moveTo (0); // the measurement begins
+        for (const auto at : c.ticksBefore)
+        {
+            time.moveTo (at);
+            logger.tick();
+            ASSERT_TRUE (logger.waitUntilIdle (5000));
+        }
+        time.moveTo (lastBlock);
+        EXPECT_TRUE (logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
+        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.what;
+        // A second flush finds nothing new.
+        EXPECT_TRUE (logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
+        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.what;
+    }
+}
+
+TEST_F (LoggerFixture, AFlushWaitsForTheRunningJob)
+{
+    logger.addProvider (
+        Ids::maxMomentaryLoudness(),
+        std::make_unique<FakeProvider> ("max. M",
+                                        [] (const TimeRange& w)
+                                        {
+                                            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+                                            return std::optional<double> (w.getStart().inSeconds());
+                                        }));
+    tickAt (0);
+    time.moveTo (20 * 48000);
+    logger.tick(); // about 60 ms of building
+    time.moveTo (30 * 48000);
+    EXPECT_TRUE (logger.flushDueLines (std::nullopt, 5000));
+    EXPECT_EQ (rowStarts (logger.getFile()), everySecond (0, 30));
+    EXPECT_EQ (logger.getLastLoggedTime(), Time (30 * 48000, r));
+}
+
+TEST_F (LoggerFixture, ARestartStartsANewBlockWhereTheNewMeasurementBegan)
+{
+    tickAt (0);
+    tickAt (2 * 48000);
+    logger.restart();
+    time.line.reset (true);
+    time.moveTo (5 * 48000);
+    tickAt (8 * 48000);
+    EXPECT_EQ (log(),
+               header + "00:00:00:000;0;0.0\r\n00:00:01:000;48000;1.0\r\n" + header +
+                   "00:00:05:000;240000;5.0\r\n00:00:06:000;288000;6.0\r\n00:00:07:000;336000;7.0\r\n");
+}
+
+TEST_F (LoggerFixture, AddingOrRemovingAColumnStartsANewHeaderBlock)
+{
+    tickAt (0);
+    tickAt (48000);
+    logger.addProvider (Ids::dialogRatio(), constant ("Dia %", 12.5));
+    tickAt (2 * 48000);
+    logger.addProvider (Ids::dialogRatio(), constant ("Dia %", 12.5)); // the same column again
+    tickAt (3 * 48000);
+    logger.removeProvider (Ids::dialogRatio());
+    tickAt (4 * 48000);
+    logger.removeProvider (Ids::dialogRatio());
+    tickAt (5 * 48000);
+
+    EXPECT_EQ (
+        log(),
+        header + "00:00:00:000;0;0.0\r\n" +
+            "date: *\r\nprofile: EBU R128 ('11)\r\nTime [HH::MM::SS::MS];Time [Samples];Dia %;max. M\r\n" +
+            "00:00:01:000;48000;12.5;1.0\r\n00:00:02:000;96000;12.5;2.0\r\n" + header +
+            "00:00:03:000;144000;3.0\r\n00:00:04:000;192000;4.0\r\n");
+}
+
+namespace
+{
+// A disk that follows a script, one entry per write, and then works.
+struct ScriptedDisk : ConstantLogger::FileWriter
+{
+    enum Outcome
+    {
+        works,
+        cannotOpen,
+        writesHalf,
+        writesNothing
+    };
+
+    std::optional<juce::int64> prepare (const juce::File& file) override
+    {
+        current = script.empty() ? works : script.front();
+        if (!script.empty())
+            script.erase (script.begin());
+        if (current == cannotOpen)
+            return std::nullopt;
+        if (!file.existsAsFile())
+            file.create();
+        return file.getSize();
+    }
+
+    std::size_t append (const juce::File& file, const char* data, std::size_t size) override
+    {
+        appendSizes.push_back (size);
+        endsWithLineEnd = endsWithLineEnd && size >= 2 && data[size - 2] == '\r' && data[size - 1] == '\n';
+        const std::size_t n = current == writesNothing ? 0 : current == writesHalf ? size / 2 : size;
+        juce::FileOutputStream out (file);
+        out.write (data, n);
+        return n;
+    }
+
+    bool truncate (const juce::File& file, juce::int64 size) override
+    {
+        juce::FileOutputStream out (file);
+        return out.setPosition (size) && out.truncate().wasOk();
+    }
+
+    std::vector<Outcome> script;
+    Outcome current = works;
+    std::vector<std::size_t> appendSizes;
+    bool endsWithLineEnd = true;
+};
+} // namespace
+
+TEST_F (LoggerFixture, AFailingDiskLeavesEveryRowOnceAndInOrder)
+{
+    CapturedLog messages;
+    std::atomic<int> valuesRead{0};
+    logger.addProvider (Ids::maxMomentaryLoudness(),
+                        std::make_unique<FakeProvider> ("max. M",
+                                                        [&] (const TimeRange& w)
+                                                        {
+                                                            ++valuesRead;
+                                                            return std::optional<double> (
+                                                                w.getStart().inSeconds());
+                                                        }));
+    auto disk = std::make_shared<ScriptedDisk>();
+    using D = ScriptedDisk;
+    // Two runs of failures: the first one open, short, nothing; the second one short.
+    disk->script = {D::cannotOpen, D::writesHalf, D::writesNothing, D::works,
+                    D::works,      D::works,      D::works,         D::writesHalf};
+    logger.setFileWriter (disk);
+
+    const std::pair<int, int> rowsInFileAfterTick[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0},
+                                                       {4, 4}, {5, 4}, {6, 6}, {7, 7}};
+    for (const auto& [second, rows] : rowsInFileAfterTick)
+    {
+        tickAt (second * 48000);
+        EXPECT_EQ (rowStarts (logger.getFile()), everySecond (0, rows))
+            << "after the tick at " << second << " s";
+    }
+
+    std::string expected = header;
+    for (int s = 0; s < 7; ++s)
+        expected += ConstantLogger::formatLogTime (s).toStdString() + ";" + std::to_string (s * 48000) + ";" +
+                    std::to_string (s) + ".0\r\n";
+    EXPECT_EQ (log(), expected);
+    // Each row was built once (one hasValue and one value), however often its write was tried.
+    EXPECT_EQ (valuesRead.load(), 2 * 7);
+    EXPECT_EQ (logger.getLastLoggedTime(), Time (7 * 48000, r));
+    EXPECT_EQ (messages.count ("cannot be written"), 2);
+    EXPECT_EQ (messages.count ("written again"), 2);
+}
+
+TEST_F (LoggerFixture, ALongBacklogGoesToTheFileInBoundedChunks)
+{
+    auto disk = std::make_shared<ScriptedDisk>();
+    logger.setFileWriter (disk);
+    logger.setIntervalInSeconds (0.01f);
+    tickAt (0);
+    logger.setShouldLog (false);
+    time.moveTo (60 * 48000);
+    logger.setShouldLog (true);
+    tickAt (60 * 48000);
+
+    const auto starts = rowStarts (logger.getFile());
+    ASSERT_EQ (starts.size(), 6000u);
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        ASSERT_EQ (starts[i], (juce::int64)i * 480);
+    ASSERT_GT (disk->appendSizes.size(), 1u);
+    for (const auto size : disk->appendSizes)
+        EXPECT_LE (size, ConstantLogger::chunkBytes);
+    EXPECT_TRUE (disk->endsWithLineEnd);
+}
+
+TEST (ConstantLoggerFileClaim, SeveralLoggersNeverShareTheirDefaultFile)
+{
+    ScratchFolder scratch;
+    ManualTimeLine time;
+    const auto candidate = [&] (int n)
+    { return ConstantLogger::getDefaultFileCandidate (scratch.folder, n); };
+    EXPECT_EQ (candidate (1), scratch.folder.getChildFile ("KESTRA/ConstLog.log"));
+    EXPECT_EQ (candidate (3), scratch.folder.getChildFile ("KESTRA/ConstLog-3.log"));
+
+    auto first = std::make_unique<ConstantLogger> (time.line, scratch.folder);
+    ConstantLogger second (time.line, scratch.folder);
+    auto third = std::make_unique<ConstantLogger> (time.line, scratch.folder);
+    EXPECT_EQ (first->getFile(), candidate (1));
+    EXPECT_EQ (second.getFile(), candidate (2));
+    EXPECT_EQ (third->getFile(), candidate (3));
+
+    // A released claim is taken again by the next logger; a freed later name waits its turn.
+    third.reset();
+    first.reset();
+    ConstantLogger fourth (time.line, scratch.folder);
+    EXPECT_EQ (fourth.getFile(), candidate (1));
+    ConstantLogger fifth (time.line, scratch.folder);
+    EXPECT_EQ (fifth.getFile(), candidate (3));
+
+    // A picked file is used as picked, claimed or not; the default it left is free again.
+    fifth.setFile (candidate (1));
+    EXPECT_EQ (fifth.getFile(), candidate (1));
+    ConstantLogger sixth (time.line, scratch.folder);
+    EXPECT_EQ (sixth.getFile(), candidate (3));
+
+    // Where nothing can be claimed, the first name stays.
+    const auto blocked = scratch.folder.getChildFile ("blocked");
+    blocked.replaceWithText ("a file where the folder would be");
+    ConstantLogger nowhere (time.line, blocked);
+    EXPECT_EQ (nowhere.getFile(), ConstantLogger::getDefaultFile (blocked));
+}
