@@ -13,6 +13,10 @@ using namespace TokenKind;
 // Constants may refer to one another; past this depth (a constant that refers to itself, directly or
 // through others) the substitution stops with an error naming the constant.
 constexpr int maxConstantNesting = 32;
+// Markup is outside input: the tree it builds and the expressions it evaluates are walked
+// recursively, so their depth is bounded to keep a hostile text from exhausting the stack.
+constexpr int maxBlockNesting = 64;
+constexpr size_t maxExpressionLength = 1024;
 
 std::string nestingMessage (const std::string& constant)
 {
@@ -68,6 +72,9 @@ private:
             (int)path.size() >= maxConstantNesting)
             throw NestingTooDeep{name};
 
+        if (found->second.size() > maxExpressionLength)
+            throw UnknownSymbol{"constant '" + name + "' is longer than " +
+                                std::to_string (maxExpressionLength) + " characters"};
         path.push_back (name);
         juce::String parseError;
         const juce::Expression e (juce::String (found->second), parseError);
@@ -112,6 +119,13 @@ void resolveInto (const std::vector<MarkupToken>& tokens, const MarkupConstants&
                 reportMarkupProblem ("unknown symbol '" + what + "' in expression <" + token.text + ">!",
                                      token.line, true);
             };
+            if (token.text.size() > maxExpressionLength)
+            {
+                reportMarkupProblem ("expression longer than " + std::to_string (maxExpressionLength) +
+                                         " characters",
+                                     token.line, true);
+                continue;
+            }
             juce::String problem;
             juce::Expression e (source, problem);
             if (problem.isNotEmpty())
@@ -425,9 +439,18 @@ void Section::applyMarkup (const std::string& text, const std::map<std::string, 
             last = current->addSection (juce::String::fromUTF8 (token.text.c_str()));
             break;
         case blockOpen:
-            if (last != nullptr)
+        {
+            int depth = 0;
+            for (auto* s = last; s != nullptr && s != this; s = s->getParent())
+                ++depth;
+            if (depth > maxBlockNesting)
+                reportMarkupProblem ("sections nested deeper than " + std::to_string (maxBlockNesting) +
+                                         " levels",
+                                     token.line, true);
+            else if (last != nullptr)
                 current = last;
             break;
+        }
         case blockClose:
             if (current != this && current->getParent() != nullptr)
                 current = current->getParent();

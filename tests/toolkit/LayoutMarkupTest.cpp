@@ -406,3 +406,41 @@ TEST (LayoutMarkup, TokensCarryKindLineAndText)
                                                           "Section markup (2): error: unexpected '>'"}));
 }
 } // namespace
+
+namespace
+{
+int depthBelow (Section& s)
+{
+    int deepest = 0;
+    for (auto* c : s.getChildren())
+        deepest = std::max (deepest, 1 + depthBelow (*c));
+    return deepest;
+}
+
+TEST (LayoutMarkup, NestingAndExpressionsOfHostileTextAreBounded)
+{
+    std::string deep, closing;
+    for (int i = 0; i < 200; ++i)
+    {
+        deep += "A {";
+        closing += "}";
+    }
+    const std::string longExpression (2000, '(');
+
+    Section s ("s");
+    testgui::DebugOutputCapture capture;
+    s.applyMarkup (deep + closing + ", B width=<" + longExpression + "1> height=<c>",
+                   {{"c", longExpression}});
+
+    EXPECT_EQ (depthBelow (s), 65);
+    const auto messages = capture.getMessages();
+    int tooDeep = 0;
+    for (auto& m : messages)
+        tooDeep += m == "Section markup (1): error: sections nested deeper than 64 levels" ? 1 : 0;
+    EXPECT_EQ (tooDeep, 200 - 64);
+    EXPECT_TRUE (messages.contains ("Section markup (1): error: expression longer than 1024 characters"));
+    EXPECT_TRUE (
+        messages.contains ("Section markup (1): error: unknown symbol 'constant 'c' is longer than 1024 "
+                           "characters' in expression <c>!"));
+}
+} // namespace
