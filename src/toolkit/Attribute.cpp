@@ -244,47 +244,52 @@ void PaddingAttribute::apply (Section& section, const MarkupToken& name,
     section.setPadding (readBorder (values, name.line, name.text));
 }
 
+namespace
+{
+// Calls the setter registered under the attribute's name with the values read.
+template <typename Setter, size_t n, typename... Values>
+void callSetterFor (Section& section, const std::string& name,
+                    const std::pair<const std::string*, Setter> (&setters)[n], Values... values)
+{
+    for (auto& [attributeName, setter] : setters)
+        if (name == *attributeName)
+            (section.*setter) (values...);
+}
+} // namespace
+
 void SizeAttribute::apply (Section& section, const MarkupToken& name, const std::vector<MarkupToken>& values)
 {
     const auto [w, h] = readValuePair<int> (values, name.line, name.text);
-    if (name.text == size)
-        section.setSize (w, h);
-    else if (name.text == minSize)
-        section.setMinSize (w, h);
-    else if (name.text == maxSize)
-        section.setMaxSize (w, h);
+    const std::pair<const std::string*, void (Section::*) (int, int)> setters[] = {
+        {&size, &Section::setSize}, {&minSize, &Section::setMinSize}, {&maxSize, &Section::setMaxSize}};
+    callSetterFor (section, name.text, setters, w, h);
 }
 
 void RelativeSizeAttribute::apply (Section& section, const MarkupToken& name,
                                    const std::vector<MarkupToken>& values)
 {
     const auto [w, h] = readValuePair<float> (values, name.line, name.text);
-    if (name.text == relativeSize)
-        section.setRelativeSize (w, h);
-    else if (name.text == minRelativeSize)
-        section.setMinRelativeSize (w, h);
-    else if (name.text == maxRelativeSize)
-        section.setMaxRelativeSize (w, h);
+    const std::pair<const std::string*, void (Section::*) (float, float)> setters[] = {
+        {&relativeSize, &Section::setRelativeSize},
+        {&minRelativeSize, &Section::setMinRelativeSize},
+        {&maxRelativeSize, &Section::setMaxRelativeSize}};
+    callSetterFor (section, name.text, setters, w, h);
 }
 
 void DimensionAttribute::apply (Section& section, const MarkupToken& name,
                                 const std::vector<MarkupToken>& values)
 {
-    const auto v = readSingleValue<int> (values, name.line, name.text);
     const std::pair<const std::string*, void (Section::*) (int)> setters[] = {
         {&height, &Section::setHeight},       {&minHeight, &Section::setMinHeight},
         {&maxHeight, &Section::setMaxHeight}, {&width, &Section::setWidth},
         {&minWidth, &Section::setMinWidth},   {&maxWidth, &Section::setMaxWidth},
     };
-    for (auto& [attributeName, setter] : setters)
-        if (name.text == *attributeName)
-            (section.*setter) (v);
+    callSetterFor (section, name.text, setters, readSingleValue<int> (values, name.line, name.text));
 }
 
 void RelativeDimensionAttribute::apply (Section& section, const MarkupToken& name,
                                         const std::vector<MarkupToken>& values)
 {
-    const auto v = readSingleValue<float> (values, name.line, name.text);
     const std::pair<const std::string*, void (Section::*) (float)> setters[] = {
         {&relativeHeight, &Section::setRelativeHeight},
         {&minRelativeHeight, &Section::setMinRelativeHeight},
@@ -293,9 +298,7 @@ void RelativeDimensionAttribute::apply (Section& section, const MarkupToken& nam
         {&minRelativeWidth, &Section::setMinRelativeWidth},
         {&maxRelativeWidth, &Section::setMaxRelativeWidth},
     };
-    for (auto& [attributeName, setter] : setters)
-        if (name.text == *attributeName)
-            (section.*setter) (v);
+    callSetterFor (section, name.text, setters, readSingleValue<float> (values, name.line, name.text));
 }
 
 void JustificationAttribute::apply (Section& section, const MarkupToken& name,
