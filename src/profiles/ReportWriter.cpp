@@ -1,5 +1,7 @@
 #include "profiles/ReportWriter.h"
 
+#include "platform/BuildInformation.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <locale>
@@ -95,11 +97,7 @@ void ReportWriter::setExcludedIdentifiers (std::vector<RealtimeParameterIdentifi
 
 juce::String ReportWriter::getVersionText()
 {
-#ifdef KESTRA_BUILD_ID
-    return juce::String ("1.2.2+") + KESTRA_BUILD_ID;
-#else
-    return "1.2.2+local";
-#endif
+    return vantor::BuildInformation::getVersionText();
 }
 
 bool ReportWriter::writeReport (const juce::File& file) const
