@@ -56,6 +56,55 @@ juce::File xdgDocumentsFolder (const PlatformFolders::Environment& env, const ju
 }
 } // namespace
 
+juce::File PlatformFolders::getStateFolder()
+{
+    return getStateFolder (systemEnvironment);
+}
+
+juce::File PlatformFolders::getStateFolder (const Environment& env)
+{
+    const auto xdg = env ("XDG_STATE_HOME");
+    if (juce::File::isAbsolutePath (xdg) && juce::File (xdg) != juce::File ("/"))
+        return juce::File (xdg);
+    const auto home = homeFolder (env);
+    if (home != juce::File() && home != juce::File ("/"))
+        return home.getChildFile (".local/state");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/state");
+}
+
+juce::File PlatformFolders::findDataFile (const juce::String& relativePath)
+{
+    return findDataFile (relativePath, systemEnvironment);
+}
+
+juce::File PlatformFolders::findDataFile (const juce::String& relativePath, const Environment& env)
+{
+    if (relativePath.isEmpty() || juce::File::isAbsolutePath (relativePath) || relativePath.contains (".."))
+        return {};
+    juce::Array<juce::File> folders;
+    const auto dataHome = env ("XDG_DATA_HOME");
+    if (juce::File::isAbsolutePath (dataHome))
+        folders.add (juce::File (dataHome));
+    else if (auto home = homeFolder (env); home != juce::File())
+        folders.add (home.getChildFile (".local/share"));
+    auto dataDirs = env ("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+    for (const auto& dir : juce::StringArray::fromTokens (dataDirs, ":", {}))
+        if (juce::File::isAbsolutePath (dir))
+            folders.add (juce::File (dir));
+
+    for (const auto& folder : folders)
+    {
+        if (folder == juce::File ("/"))
+            continue;
+        const auto candidate = folder.getChildFile (relativePath);
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+    return {};
+}
+
 juce::File PlatformFolders::getDocumentsFolder()
 {
     return getDocumentsFolder (systemEnvironment);

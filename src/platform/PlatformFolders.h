@@ -17,6 +17,17 @@ public:
     static juce::File getDocumentsFolder();
     static juce::File getDocumentsFolder (const Environment& env);
 
+    // Where the program keeps state that outlives a run (crash dumps): $XDG_STATE_HOME, else
+    // ~/.local/state. Not created here.
+    static juce::File getStateFolder();
+    static juce::File getStateFolder (const Environment& env);
+
+    // The first existing file at that relative path under the XDG data folders: $XDG_DATA_HOME
+    // (else ~/.local/share), then each of $XDG_DATA_DIRS (else /usr/local/share and /usr/share).
+    // An invalid juce::File when none holds it; never a path at the file-system root.
+    static juce::File findDataFile (const juce::String& relativePath);
+    static juce::File findDataFile (const juce::String& relativePath, const Environment& env);
+
     // A folder only this user can read, created on first use with mode 0700. Files handed to
     // other programs (mail attachments, reports to open) go here. Returns an invalid
     // juce::File when no such folder can be made safely.

@@ -63,3 +63,44 @@ TEST (PlatformFolders, PrivateTemporaryFolderIsOwnedAndClosed)
     a.deleteFile();
     b.deleteFile();
 }
+
+TEST (PlatformFolders, StateFolderIsXdgStateHomeElseLocalState)
+{
+    FakeHome fake;
+    const auto local = fake.home.getChildFile (".local/state");
+    const struct
+    {
+        const char* xdg;
+        juce::File expected;
+    } table[] = { { "/var/tmp/kestra-state", juce::File ("/var/tmp/kestra-state") }, { "", local },
+                  { "relative/state", local }, { "/", local } };
+    for (const auto& row : table)
+    {
+        fake.vars["XDG_STATE_HOME"] = row.xdg;
+        EXPECT_EQ (PlatformFolders::getStateFolder (fake.env()), row.expected) << row.xdg;
+    }
+}
+
+TEST (PlatformFolders, DataFileComesFromTheFirstXdgDataFolderHoldingIt)
+{
+    FakeHome fake;
+    const juce::String manual = "vantor/KESTRA/KESTRA User Manual.pdf";
+    const auto local = fake.home.getChildFile (".local/share");
+    const auto shared = fake.home.getChildFile ("usr/share");
+    const auto other = fake.home.getChildFile ("opt/share");
+    fake.vars["XDG_DATA_DIRS"] = other.getFullPathName() + ":relative:" + shared.getFullPathName();
+    EXPECT_EQ (PlatformFolders::findDataFile (manual, fake.env()), juce::File());
+
+    const struct
+    {
+        juce::File folder;
+        juce::File expected;
+    } table[] = { { shared, shared }, { other, other }, { local, local } }; // each found before the last
+    for (const auto& row : table)
+    {
+        ASSERT_TRUE (row.folder.getChildFile (manual).create());
+        EXPECT_EQ (PlatformFolders::findDataFile (manual, fake.env()), row.expected.getChildFile (manual));
+    }
+    EXPECT_EQ (PlatformFolders::findDataFile ("../" + manual, fake.env()), juce::File());
+    EXPECT_EQ (PlatformFolders::findDataFile ("/etc/passwd", fake.env()), juce::File());
+}
