@@ -1,37 +1,11 @@
 #include "toolkit/ConsecutiveClickAggregator.h"
 
+#include "toolkit/DrawHelpers.h"
+
 #include <cmath>
 
 namespace vantor
 {
-namespace
-{
-struct DisplayUnits
-{
-    double scale = 1.0;
-    double dpi = 300.0;
-};
-
-DisplayUnits displayUnitsAt (juce::Point<int> screenPosition)
-{
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (screenPosition))
-        return {display->scale, display->dpi};
-    return {};
-}
-} // namespace
-
-double pixelsToMillimetresAt (double pixels, juce::Point<int> screenPosition)
-{
-    const auto units = displayUnitsAt (screenPosition);
-    return pixels * 25.4 * units.scale / units.dpi;
-}
-
-double millimetresToPixelsAt (double millimetres, juce::Point<int> screenPosition)
-{
-    const auto units = displayUnitsAt (screenPosition);
-    return millimetres * units.dpi / (units.scale * 25.4);
-}
-
 juce::MouseEvent withNumberOfClicks (const juce::MouseEvent& e, int numberOfClicks)
 {
     return juce::MouseEvent (e.source, e.position, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX,
@@ -76,7 +50,7 @@ ConsecutiveClickAggregator::PendingMouseDown*
 ConsecutiveClickAggregator::findSequence (const juce::MouseEvent& e) const
 {
     const auto position = e.getScreenPosition();
-    const auto limit = juce::roundToInt (millimetresToPixelsAt (maximumDistance, position));
+    const auto limit = juce::roundToInt (DrawHelpers::millimetresToPixels (maximumDistance, position));
 
     PendingMouseDown* best = nullptr;
     int bestDistance = 0;

@@ -72,9 +72,4 @@ private:
 // A copy of the event with another number of clicks.
 juce::MouseEvent withNumberOfClicks (const juce::MouseEvent& e, int numberOfClicks);
 
-// Screen lengths in millimetres at a screen point, with the dots per inch and scale of the display
-// that holds it (300 dpi and scale 1 without one).
-double pixelsToMillimetresAt (double pixels, juce::Point<int> screenPosition);
-double millimetresToPixelsAt (double millimetres, juce::Point<int> screenPosition);
-
 } // namespace vantor

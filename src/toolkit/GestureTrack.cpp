@@ -1,6 +1,6 @@
 #include "toolkit/GestureTrack.h"
 
-#include "toolkit/ConsecutiveClickAggregator.h"
+#include "toolkit/DrawHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,14 +102,14 @@ void GestureTrack::average (GestureTrack& mean, const GestureTrack& track, int i
 
 bool GestureTrack::isTap (double tapDistanceMm) const
 {
-    return pixelsToMillimetresAt (distance, getLatestPoint().position) < tapDistanceMm;
+    return DrawHelpers::pixelsToMillimetres (distance, getLatestPoint().position) < tapDistanceMm;
 }
 
 bool GestureTrack::isSwipe (double swipeDistanceMm, double swipeSpeedMmPerSecond) const
 {
     const auto at = getLatestPoint().position;
-    const auto distanceMm = pixelsToMillimetresAt (distance, at);
-    auto speedMm = pixelsToMillimetresAt (speed, at);
+    const auto distanceMm = DrawHelpers::pixelsToMillimetres (distance, at);
+    auto speedMm = DrawHelpers::pixelsToMillimetres (speed, at);
     if (speedMm == 0.0)
     {
         const auto seconds = (double)getDuration() / 1000.0;

@@ -60,15 +60,6 @@ juce::StringArray runClicks (const std::vector<Step>& steps, int timeoutMs, int 
 }
 } // namespace
 
-TEST (ScreenUnits, MillimetresAt300DotsPerInchWithoutADisplay)
-{
-    // Headless the framework knows no display: 300 dpi, scale 1.
-    if (juce::Desktop::getInstance().getDisplays().getDisplayForPoint ({0, 0}) != nullptr)
-        GTEST_SKIP() << "a display is present";
-    EXPECT_DOUBLE_EQ (vantor::pixelsToMillimetresAt (300.0, {0, 0}), 25.4);
-    EXPECT_DOUBLE_EQ (vantor::millimetresToPixelsAt (25.4, {0, 0}), 300.0);
-}
-
 TEST (ConsecutiveClickAggregator, AggregatesPressesAtOnePlace)
 {
     using M = testgui::Mouse;
