@@ -62,6 +62,14 @@ void EngineMeasuringUnits::reset (const Processing::Profile& profile)
     reconfigure (liveTruePeak, UnitKeys::truepeak());
 }
 
+std::vector<std::pair<juce::Identifier, Restorable*>> EngineMeasuringUnits::getStoredUnits()
+{
+    return {{UnitKeys::intergatedMomentary(), &integratedMomentary},
+            {UnitKeys::rangeShortterm(), &rangeShortTerm},
+            {UnitKeys::dialog(), &dialog},
+            {UnitKeys::truepeak(), &truePeak}};
+}
+
 bool EngineMeasuringUnits::differsFrom (const Processing::Profile& profile) const
 {
     return integratedMomentary.getProperties() != settingsOf (profile, UnitKeys::intergatedMomentary()) ||

@@ -45,6 +45,7 @@ public:
     LoudnessMeasuringWithHistoryUnit* getRangeShortTermUnit() override { return &rangeShortTerm; }
     TruePeakMeasuringWithHistoryUnit* getTruePeakUnit() override { return &truePeak; }
     TruePeakMeasuringUnit& getLiveTruePeakUnit() noexcept { return liveTruePeak; }
+    std::vector<std::pair<juce::Identifier, Restorable*>> getStoredUnits() override;
 
 private:
     LoudnessMeasuringWithHistoryUnit integratedMomentary;

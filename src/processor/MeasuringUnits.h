@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Restorable.h"
 #include "engine/Time.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Processing
@@ -122,6 +124,10 @@ public:
     virtual LoudnessMeasuringWithHistoryUnit* getIntegratedMomentaryUnit() { return nullptr; }
     virtual LoudnessMeasuringWithHistoryUnit* getRangeShortTermUnit() { return nullptr; }
     virtual TruePeakMeasuringWithHistoryUnit* getTruePeakUnit() { return nullptr; }
+
+    // The units that keep a measurement, each with the key it is stored under; none for units
+    // without meters. Stored and restored with the worker kept away.
+    virtual std::vector<std::pair<juce::Identifier, Restorable*>> getStoredUnits() { return {}; }
 
     // The units the engine builds by default.
     static std::unique_ptr<MeasuringUnits> createDefault();

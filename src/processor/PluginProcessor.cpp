@@ -2,6 +2,7 @@
 
 #include "engine/BusLayoutSupport.h"
 #include "processor/PluginProcessorImpl.h"
+#include "processor/ProcessorState.h"
 
 namespace Audio
 {
@@ -65,6 +66,45 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     // The buffer is only read: what the host sent is what it gets back.
     impl->processBlock (buffer);
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (!fileMeasurement)
+        return;
+    guarded ("getStateInformation", [&] { destData = ProcessorState::write (*this); });
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (!fileMeasurement || sizeInBytes <= 0)
+        return;
+    guarded ("setStateInformation",
+             [&]
+             {
+                 juce::String error;
+                 const auto contents =
+                     ProcessorState::read (data, static_cast<std::size_t> (sizeInBytes), error);
+                 if (!contents.has_value() || !ProcessorState::restore (*this, *contents, error))
+                     juce::Logger::writeToLog ("setStateInformation: refused (" + error + ")");
+             });
+}
+
+void PluginProcessor::setFileMeasurementMode (bool measuresFiles)
+{
+    if (fileMeasurement == measuresFiles)
+        return;
+    fileMeasurement = measuresFiles;
+    auto& logger = impl->getConstantLogger();
+    if (measuresFiles)
+    {
+        logWasOn = logger.getShouldLog();
+        logger.setShouldLog (false);
+    }
+    else
+    {
+        logger.setShouldLog (logWasOn);
+    }
 }
 
 void PluginProcessor::numChannelsChanged()

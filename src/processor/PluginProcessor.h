@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace Processing
@@ -55,8 +56,16 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // Empty, unless the processor measures files for itself: then the block holds its
+    // measurement, and a block read back restores it (a refused block changes nothing).
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Switches the processor to measuring files for itself: its state calls carry the measurement
+    // and it writes no constant log (the log file is the editor's). Processors that the plug-in
+    // wrappers make never switch. Message thread.
+    void setFileMeasurementMode (bool measuresFiles);
+    bool isFileMeasurementMode() const noexcept { return fileMeasurement.load(); }
 
     void numChannelsChanged() override;
     void numBusesChanged() override;
@@ -82,6 +91,8 @@ public:
 
 private:
     std::unique_ptr<Impl> impl;
+    std::atomic<bool> fileMeasurement{false};
+    bool logWasOn = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -387,6 +387,12 @@ void PluginProcessor::Impl::resetAll (bool toggleResetSignal)
         rt.hasBeenResetSignal.set (!rt.hasBeenResetSignal.get());
 }
 
+void PluginProcessor::Impl::publishRestoredMeasurement (RealtimeParameters::MeasurementState state)
+{
+    realtimeParameters.measurementState.set (state);
+    publishRealtimeParameters (true);
+}
+
 //==============================================================================
 void PluginProcessor::Impl::processBlock (const juce::AudioBuffer<float>& buffer)
 {

@@ -51,6 +51,9 @@ public:
 
     void requestReset();
     void resetAll (bool toggleResetSignal);
+    // After a measurement was restored into the units and the time line: publishes its values as
+    // a block would, in the given state, without measuring. The caller holds the ring lock.
+    void publishRestoredMeasurement (RealtimeParameters::MeasurementState state);
 
     bool isStandalone() const noexcept { return standalone; }
     RealtimeParameters& getRealtimeParameters() noexcept { return realtimeParameters; }
