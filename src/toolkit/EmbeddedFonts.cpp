@@ -33,30 +33,35 @@ KESTRA_EMBEDDED_FACE (robotoMedium, RobotoMedium_ttf)
 KESTRA_EMBEDDED_FACE (robotoBold, RobotoBold_ttf)
 
 #undef KESTRA_EMBEDDED_FACE
+
+struct StyledFace
+{
+    const char* style;
+    juce::Typeface::Ptr (*face)();
+};
+
+// The face of the first style that matches, compared without regard to case; else the regular one.
+juce::Typeface::Ptr pick (const juce::String& styleName, std::initializer_list<StyledFace> faces,
+                          juce::Typeface::Ptr (*regular)())
+{
+    for (const auto& f : faces)
+        if (styleName.equalsIgnoreCase (f.style))
+            return f.face();
+    return regular();
+}
 } // namespace
 
 juce::Typeface::Ptr getLatoTypeface (const juce::String& styleName)
 {
-    if (styleName.equalsIgnoreCase ("thin"))
-        return latoHairline();
-    if (styleName.equalsIgnoreCase ("light"))
-        return latoLight();
-    if (styleName.equalsIgnoreCase ("bold"))
-        return latoBold();
-    return latoRegular();
+    return pick (styleName, {{"thin", latoHairline}, {"light", latoLight}, {"bold", latoBold}}, latoRegular);
 }
 
 juce::Typeface::Ptr getRobotoTypeface (const juce::String& styleName)
 {
-    if (styleName.equalsIgnoreCase ("thin"))
-        return robotoThin();
-    if (styleName.equalsIgnoreCase ("light"))
-        return robotoLight();
-    if (styleName.equalsIgnoreCase ("bold"))
-        return robotoBold();
-    if (styleName.equalsIgnoreCase ("medium"))
-        return robotoMedium();
-    return robotoRegular();
+    return pick (
+        styleName,
+        {{"thin", robotoThin}, {"light", robotoLight}, {"bold", robotoBold}, {"medium", robotoMedium}},
+        robotoRegular);
 }
 
 juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font)

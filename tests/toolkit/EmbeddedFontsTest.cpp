@@ -5,12 +5,6 @@
 
 namespace
 {
-struct StyleCase
-{
-    const char* style;
-    const char* expectedStyle; // the face's own style name
-};
-
 // Paints one line per style in the embedded faces, to be looked at.
 struct FontSheet : juce::Component
 {
@@ -31,30 +25,29 @@ struct FontSheet : juce::Component
 };
 } // namespace
 
-TEST (EmbeddedFonts, LatoFacesFollowTheStyleName)
+TEST (EmbeddedFonts, FacesFollowTheStyleName)
 {
-    const StyleCase cases[] = {{"thin", "Hairline"}, {"Light", "Light"},    {"bold", "Bold"},
-                               {"BOLD", "Bold"},     {"medium", "Regular"}, {"reqular", "Regular"},
-                               {"", "Regular"}};
+    struct Case
+    {
+        const char* family;
+        const char* style;
+        const char* expectedStyle; // the face's own style name
+    };
+    const Case cases[] = {
+        {"Lato", "thin", "Hairline"}, {"Lato", "Light", "Light"},     {"Lato", "bold", "Bold"},
+        {"Lato", "BOLD", "Bold"},     {"Lato", "medium", "Regular"},  {"Lato", "reqular", "Regular"},
+        {"Lato", "", "Regular"},      {"Roboto", "thin", "Thin"},     {"Roboto", "light", "Light"},
+        {"Roboto", "Bold", "Bold"},   {"Roboto", "medium", "Medium"}, {"Roboto", "italic", "Regular"},
+        {"Roboto", "", "Regular"},
+    };
     for (const auto& c : cases)
     {
-        auto face = vantor::EmbeddedFonts::getLatoTypeface (c.style);
-        ASSERT_NE (face, nullptr) << c.style;
-        EXPECT_EQ (face->getName(), "Lato") << c.style;
-        EXPECT_EQ (face->getStyle(), c.expectedStyle) << c.style;
-    }
-}
-
-TEST (EmbeddedFonts, RobotoFacesFollowTheStyleName)
-{
-    const StyleCase cases[] = {{"thin", "Thin"},     {"light", "Light"},    {"Bold", "Bold"},
-                               {"medium", "Medium"}, {"italic", "Regular"}, {"", "Regular"}};
-    for (const auto& c : cases)
-    {
-        auto face = vantor::EmbeddedFonts::getRobotoTypeface (c.style);
-        ASSERT_NE (face, nullptr) << c.style;
-        EXPECT_EQ (face->getName(), "Roboto") << c.style;
-        EXPECT_EQ (face->getStyle(), c.expectedStyle) << c.style;
+        const juce::String family (c.family);
+        auto face = family == "Lato" ? vantor::EmbeddedFonts::getLatoTypeface (c.style)
+                                     : vantor::EmbeddedFonts::getRobotoTypeface (c.style);
+        ASSERT_NE (face, nullptr) << c.family << " " << c.style;
+        EXPECT_EQ (face->getName(), family) << c.style;
+        EXPECT_EQ (face->getStyle(), c.expectedStyle) << c.family << " " << c.style;
     }
 }
 
