@@ -101,20 +101,20 @@ TEST (ConsecutiveClickAggregator, AggregatesPressesAtOnePlace)
 TEST (MouseMovementListener, CallsAtTheFirstMoveAndOnceMoreAfterTheInterval)
 {
     std::vector<juce::uint32> calls;
-    const auto start = juce::Time::getMillisecondCounter();
-    MouseMovementListener listener ([&] { calls.push_back (juce::Time::getMillisecondCounter() - start); });
+    MouseMovementListener listener ([&] { calls.push_back (juce::Time::getMillisecondCounter()); });
     listener.intervalInMs = 200;
     juce::Component c;
     const auto e = testgui::mouseEvent (c, {1.0f, 1.0f});
 
     listener.mouseMove (e);
+    EXPECT_EQ (calls.size(), 1u); // at once
     testgui::pumpFor (100);
     listener.mouseMove (e); // within the interval: nothing
+    EXPECT_EQ (calls.size(), 1u);
     EXPECT_TRUE (listener.isTimerRunning());
     EXPECT_TRUE (testgui::pumpUntil ([&] { return calls.size() == 2; }, 2000));
     ASSERT_EQ (calls.size(), 2u);
-    EXPECT_LT (calls[0], 50u);
-    EXPECT_GE (calls[1], 150u); // timers may fire a little early
+    EXPECT_GE (calls[1] - calls[0], 150u); // timers may fire a little early, never much
     EXPECT_FALSE (listener.isTimerRunning());
 }
 
