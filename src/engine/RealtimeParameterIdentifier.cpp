@@ -1,5 +1,7 @@
 #include "engine/RealtimeParameterIdentifier.h"
 
+#include "engine/StateKeys.h"
+
 namespace
 {
 juce::StringArray splitAtSemicolons (const juce::String& text)
@@ -114,6 +116,13 @@ RealtimeParameterIdentifier RealtimeParameterIdentifier::withoutName (const juce
     copy.decorations.removeString (text);
     copy.updateKey();
     return copy;
+}
+
+RealtimeParameterIdentifier
+RealtimeParameterIdentifier::getSelectableNames (const RealtimeParameterIdentifier& identifier)
+{
+    namespace Decorations = RealtimeParameterIdentifiers::Decorations;
+    return identifier.withoutName (Decorations::hold()).withoutName (Decorations::ppm());
 }
 
 void RealtimeParameterIdentifier::updateKey()

@@ -32,6 +32,10 @@ public:
     // A copy without every decoration pattern equal to the text.
     RealtimeParameterIdentifier withoutName (const juce::String& text) const;
 
+    // The identifier as a view slot offers it and a numeric view names it: without the "@ hold"
+    // and "@ ppm" decorations, which say how a value is held or read, not which value it is.
+    static RealtimeParameterIdentifier getSelectableNames (const RealtimeParameterIdentifier& identifier);
+
     const juce::StringArray& getNames() const noexcept { return names; }
     const juce::StringArray& getDecorations() const noexcept { return decorations; }
 

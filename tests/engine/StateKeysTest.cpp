@@ -235,3 +235,22 @@ TEST (RealtimeParameters, MembersStartAtTheirDefaults)
     EXPECT_EQ (maxima->size(), 2u);
     EXPECT_EQ ((*maxima)[1].identifier.getLongestName(), "max. True Peak [1]");
 }
+
+TEST (RealtimeParameterIdentifier, SelectableNamesDropHoldAndPpmOnly)
+{
+    struct Case
+    {
+        RealtimeParameterIdentifier in;
+        juce::StringArray decoratedNames;
+    };
+    const Case cases[] = {
+        {Names::momentaryLoudnessHoldPpm(), {"Momentary Loudness", "Momentary", "M"}},
+        {Names::truePeakPpm(), {"True Peak", "TP"}},
+        {Names::maxTruePeak(), {"max. True Peak", "max. TP"}},
+        {Names::integratedLoudness(), {"Integrated Loudness", "Integrated", "IL"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (RealtimeParameterIdentifier::getSelectableNames (c.in).getDecoratedNames(),
+                   c.decoratedNames)
+            << c.in.toString();
+}
