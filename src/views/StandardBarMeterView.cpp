@@ -104,10 +104,7 @@ StandardBarMeterView::StandardBarMeterView()
         {&ViewableIDs::barMax, &ViewableIDs::barMin, &ViewableIDs::barNeedleMax, &ViewableIDs::barNeedleMin});
 }
 
-StandardBarMeterView::~StandardBarMeterView()
-{
-    setLookAndFeel (nullptr);
-}
+StandardBarMeterView::~StandardBarMeterView() = default;
 
 void StandardBarMeterView::clearZoneBoundaries()
 {
