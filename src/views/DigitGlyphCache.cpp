@@ -2,6 +2,19 @@
 
 #include <cmath>
 
+namespace
+{
+// Along one axis: half the free space when centred, all of it at the far side, else none.
+float placementOffset (float freeSpace, juce::Justification justification, int centredFlag, int farSideFlag)
+{
+    if (justification.testFlags (centredFlag))
+        return freeSpace / 2.0f;
+    if (justification.testFlags (farSideFlag))
+        return freeSpace;
+    return 0.0f;
+}
+} // namespace
+
 DigitGlyphCache::DigitGlyphCache (const juce::Font& fontToUse, const juce::Array<juce::juce_wchar>& set)
 {
     emptyGlyph.setUsingNonZeroWinding (true);
@@ -139,19 +152,14 @@ juce::Rectangle<float> DigitGlyphCache::getTextArea (const juce::String& text, j
         }
     }
 
-    float left = static_cast<float> (area.getX());
-    const float freeWidth = static_cast<float> (area.getWidth()) - bounds.getWidth();
-    if (justification.testFlags (juce::Justification::horizontallyCentred))
-        left += freeWidth / 2.0f;
-    else if (justification.testFlags (juce::Justification::right))
-        left += freeWidth;
-
-    float top = static_cast<float> (area.getY());
-    const float freeHeight = static_cast<float> (area.getHeight()) - bounds.getHeight();
-    if (justification.testFlags (juce::Justification::verticallyCentred))
-        top += freeHeight / 2.0f;
-    else if (justification.testFlags (juce::Justification::bottom))
-        top += freeHeight;
+    const float left =
+        static_cast<float> (area.getX()) +
+        placementOffset (static_cast<float> (area.getWidth()) - bounds.getWidth(), justification,
+                         juce::Justification::horizontallyCentred, juce::Justification::right);
+    const float top =
+        static_cast<float> (area.getY()) +
+        placementOffset (static_cast<float> (area.getHeight()) - bounds.getHeight(), justification,
+                         juce::Justification::verticallyCentred, juce::Justification::bottom);
 
     path.addPath (textPath, juce::AffineTransform::translation (left - bounds.getX(), top - bounds.getY()));
     return bounds;
