@@ -8,11 +8,12 @@ BlurredPath::BlurredPath (const juce::Path& p, const juce::Path& s, const juce::
 {
 }
 
-BlurredPath::BlurredPath (const juce::Path& p, const juce::DropShadow& d) : path (p), shadowPath (p), shadow (d)
+BlurredPath::BlurredPath (const juce::Path& p, const juce::DropShadow& d)
+    : path (p), shadowPath (p), shadow (d)
 {
     auto b = p.getBounds();
-    shadowPath.applyTransform (
-        juce::AffineTransform::translation ((float) -juce::roundToInt (b.getX()), (float) -juce::roundToInt (b.getY())));
+    shadowPath.applyTransform (juce::AffineTransform::translation ((float)-juce::roundToInt (b.getX()),
+                                                                   (float)-juce::roundToInt (b.getY())));
 }
 
 void BlurredPath::paint (juce::Graphics& g)

@@ -116,10 +116,10 @@ juce::Path DrawHelpers::createBoxPath (juce::Rectangle<float> b, int edges, bool
     const bool right = (edges & juce::Button::ConnectedOnRight) != 0;
     const bool top = (edges & juce::Button::ConnectedOnTop) != 0;
     const bool bottom = (edges & juce::Button::ConnectedOnBottom) != 0;
-    const auto r = (float) getAppearance (enabled).cornerRadius;
+    const auto r = (float)getAppearance (enabled).cornerRadius;
     juce::Path p;
-    p.addRoundedRectangle (b.getX(), b.getY(), b.getWidth(), b.getHeight(), r, r, !(left || top), !(right || top),
-                           !(left || bottom), !(right || bottom));
+    p.addRoundedRectangle (b.getX(), b.getY(), b.getWidth(), b.getHeight(), r, r, !(left || top),
+                           !(right || top), !(left || bottom), !(right || bottom));
     return p;
 }
 
@@ -158,8 +158,8 @@ void DrawHelpers::shadeEdges (juce::Graphics& g, const juce::Path& path, bool en
 void DrawHelpers::shadeEdge (juce::Graphics& g, const juce::Path& path, int edge, bool enabled) const
 {
     auto a = getAppearance (enabled);
-    fillEdgeGradient (g, path, edge, a.shadeSize, edge == juce::Justification::top ? a.topShadeColour
-                                                                                      : a.sideShadeColour);
+    fillEdgeGradient (g, path, edge, a.shadeSize,
+                      edge == juce::Justification::top ? a.topShadeColour : a.sideShadeColour);
 }
 
 juce::Path DrawHelpers::insetForOutline (const juce::Path& path)
@@ -180,12 +180,12 @@ void DrawHelpers::strokeOutline (juce::Graphics& g, const juce::Path& path, bool
 {
     g.setColour (getOutlineColour (down, highlighted, enabled));
     g.strokePath (insetForOutline (path),
-                  juce::PathStrokeType (getAppearance (enabled).outlineThickness, juce::PathStrokeType::mitered,
-                                        juce::PathStrokeType::butt));
+                  juce::PathStrokeType (getAppearance (enabled).outlineThickness,
+                                        juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
-void DrawHelpers::drawArrow (juce::Graphics& g, juce::Rectangle<float> box, const juce::Colour& colour, float scale,
-                             float heightRatio, bool pointDown)
+void DrawHelpers::drawArrow (juce::Graphics& g, juce::Rectangle<float> box, const juce::Colour& colour,
+                             float scale, float heightRatio, bool pointDown)
 {
     g.setColour (colour);
     juce::Path p;
@@ -200,7 +200,8 @@ void DrawHelpers::drawArrow (juce::Graphics& g, juce::Rectangle<float> box, cons
     g.fillPath (p);
 }
 
-void DrawHelpers::drawImageCentredFitting (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> box)
+void DrawHelpers::drawImageCentredFitting (juce::Graphics& g, const juce::Image& image,
+                                           juce::Rectangle<int> box)
 {
     if (!image.isValid())
         return;
@@ -241,14 +242,16 @@ void DrawHelpers::drawRoundedBox (juce::Graphics& g, juce::Rectangle<float> area
     if (shadeSize > 0.0f && shadeColour.getAlpha() != 0)
     {
         auto b = p.getBounds();
-        auto side = shadeColour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (shadeColour.getAlpha() / 2.0)));
-        g.setGradientFill (juce::ColourGradient (shadeColour, 0.0f, 0.0f, shadeColour.withAlpha ((juce::uint8) 0), 0.0f,
+        auto side = shadeColour.withAlpha (
+            (juce::uint8)std::min (255, juce::roundToInt (shadeColour.getAlpha() / 2.0)));
+        g.setGradientFill (juce::ColourGradient (shadeColour, 0.0f, 0.0f,
+                                                 shadeColour.withAlpha ((juce::uint8)0), 0.0f,
                                                  b.getY() + shadeSize, false));
         g.fillPath (p);
-        g.setGradientFill (juce::ColourGradient (side, 0.0f, 0.0f, side.withAlpha ((juce::uint8) 0),
+        g.setGradientFill (juce::ColourGradient (side, 0.0f, 0.0f, side.withAlpha ((juce::uint8)0),
                                                  b.getX() + shadeSize, 0.0f, false));
         g.fillPath (p);
-        g.setGradientFill (juce::ColourGradient (side, b.getRight(), 0.0f, side.withAlpha ((juce::uint8) 0),
+        g.setGradientFill (juce::ColourGradient (side, b.getRight(), 0.0f, side.withAlpha ((juce::uint8)0),
                                                  b.getRight() - shadeSize, 0.0f, false));
         g.fillPath (p);
     }
@@ -269,8 +272,8 @@ void DrawHelpers::fillEdgeGradient (juce::Graphics& g, const juce::Path& path, i
     g.fillPath (path);
 }
 
-juce::Path DrawHelpers::createTextPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> box,
-                                        int justification)
+juce::Path DrawHelpers::createTextPath (const juce::String& text, const juce::Font& font,
+                                        juce::Rectangle<float> box, int justification)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText (font, text, 0.0f, 0.0f, 1.0e10f, juce::Justification::left);

@@ -67,12 +67,14 @@ public:
     void fillBox (juce::Graphics& g, const juce::Path& path, bool enabled) const;
     void shadeEdges (juce::Graphics& g, const juce::Path& path, bool enabled) const; // top, left and right
     void shadeEdge (juce::Graphics& g, const juce::Path& path, int edge, bool enabled) const;
-    void strokeOutline (juce::Graphics& g, const juce::Path& path, bool down, bool highlighted, bool enabled) const;
+    void strokeOutline (juce::Graphics& g, const juce::Path& path, bool down, bool highlighted,
+                        bool enabled) const;
 
-    static void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, const juce::Colour& colour, float scale,
-                           float heightRatio, bool pointDown);
+    static void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, const juce::Colour& colour,
+                           float scale, float heightRatio, bool pointDown);
     // Draws the image as a mask at its full, half, quarter ... size, the first that fits the box.
-    static void drawImageCentredFitting (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> box);
+    static void drawImageCentredFitting (juce::Graphics& g, const juce::Image& image,
+                                         juce::Rectangle<int> box);
     static void drawImageAsMask (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> box,
                                  juce::RectanglePlacement placement);
     static void drawRoundedBox (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius,
@@ -82,8 +84,8 @@ public:
     static void fillEdgeGradient (juce::Graphics& g, const juce::Path& path, int edge, float size,
                                   juce::Colour colour);
     // The glyph outlines of one line of text, scaled down to fit the box and placed by the flags.
-    static juce::Path createTextPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> box,
-                                      int justification);
+    static juce::Path createTextPath (const juce::String& text, const juce::Font& font,
+                                      juce::Rectangle<float> box, int justification);
 
     static double pixelsToMillimetres (double pixels, juce::Point<int> screenPosition);
     static double millimetresToPixels (double millimetres, juce::Point<int> screenPosition);

@@ -19,8 +19,7 @@ enum class SelectorKind
 
 // The run-time type name of a type, the same for the selectors and the components they match.
 juce::String getTypeName (const std::type_info& type);
-template <typename T>
-juce::String getTypeSelector()
+template <typename T> juce::String getTypeSelector()
 {
     return "[" + getTypeName (typeid (T)) + "]";
 }

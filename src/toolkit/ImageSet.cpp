@@ -44,7 +44,7 @@ ImageSetAnimation::~ImageSetAnimation()
 void ImageSetAnimation::start()
 {
     if (frameRate > 0.0f)
-        startTimer ((int) (1000.0f / frameRate));
+        startTimer ((int)(1000.0f / frameRate));
 }
 
 void ImageSetAnimation::stop()

@@ -56,8 +56,8 @@ TEST (DrawHelpers, CornersAreRoundedOnlyWhereNeitherEdgeIsConnected)
         bool tl, tr, bl, br;
     };
     const Case cases[] = {
-        {0, false, false, false, false}, {1, true, false, true, false}, {2, false, true, false, true},
-        {3, true, true, true, true},     {4, true, true, false, false}, {8, false, false, true, true},
+        {0, false, false, false, false},  {1, true, false, true, false}, {2, false, true, false, true},
+        {3, true, true, true, true},      {4, true, true, false, false}, {8, false, false, true, true},
         {1 | 8, true, false, true, true},
     };
     DrawHelpers helpers;
@@ -70,9 +70,9 @@ TEST (DrawHelpers, CornersAreRoundedOnlyWhereNeitherEdgeIsConnected)
             g.setColour (juce::Colours::white);
             g.fillPath (helpers.createBoxPath ({0.0f, 0.0f, 40.0f, 20.0f}, c.edges, true));
         }
-        const bool corners[] = {image.getPixelAt (0, 0).getAlpha() > 200, image.getPixelAt (39, 0).getAlpha() > 200,
-                                image.getPixelAt (0, 19).getAlpha() > 200,
-                                image.getPixelAt (39, 19).getAlpha() > 200};
+        const bool corners[] = {
+            image.getPixelAt (0, 0).getAlpha() > 200, image.getPixelAt (39, 0).getAlpha() > 200,
+            image.getPixelAt (0, 19).getAlpha() > 200, image.getPixelAt (39, 19).getAlpha() > 200};
         EXPECT_EQ (corners[0], c.tl) << "edges " << c.edges;
         EXPECT_EQ (corners[1], c.tr) << "edges " << c.edges;
         EXPECT_EQ (corners[2], c.bl) << "edges " << c.edges;
@@ -180,7 +180,8 @@ TEST (DrawHelpers, ImagesAreHalvedUntilTheyFit)
 TEST (DrawHelpers, TextPathsAreScaledDownIntoTheirBoxAndPlacedByTheFlags)
 {
     const juce::Font font (20.0f);
-    auto natural = DrawHelpers::createTextPath ("Kestra", font, {0.0f, 0.0f, 1000.0f, 1000.0f}, 1 | 8).getBounds();
+    auto natural =
+        DrawHelpers::createTextPath ("Kestra", font, {0.0f, 0.0f, 1000.0f, 1000.0f}, 1 | 8).getBounds();
     ASSERT_GT (natural.getWidth(), 10.0f);
 
     struct Case
@@ -216,8 +217,8 @@ TEST (DrawHelpers, TextPathsAreScaledDownIntoTheirBoxAndPlacedByTheFlags)
 
 TEST (DrawHelpers, RoundedBoxWithoutAreaDrawsNothing)
 {
-    const juce::Rectangle<float> areas[] = {{5.0f, 5.0f, 0.0f, 20.0f}, {5.0f, 5.0f, 20.0f, 0.0f},
-                                            {5.0f, 5.0f, -3.0f, 20.0f}};
+    const juce::Rectangle<float> areas[] = {
+        {5.0f, 5.0f, 0.0f, 20.0f}, {5.0f, 5.0f, 20.0f, 0.0f}, {5.0f, 5.0f, -3.0f, 20.0f}};
     for (auto area : areas)
     {
         auto image = blank (30, 30);
@@ -246,8 +247,8 @@ TEST (DrawHelpers, EdgeGradientsShadeOnlyTheirEdge)
         int edge;
         juce::Point<int> shaded, clear;
     };
-    const Case cases[] = {{1, {1, 20}, {38, 20}}, {2, {38, 20}, {1, 20}}, {8, {20, 1}, {20, 38}},
-                          {16, {20, 38}, {20, 1}}};
+    const Case cases[] = {
+        {1, {1, 20}, {38, 20}}, {2, {38, 20}, {1, 20}}, {8, {20, 1}, {20, 38}}, {16, {20, 38}, {20, 1}}};
     for (const auto& c : cases)
     {
         auto image = blank (40, 40);
@@ -300,7 +301,8 @@ TEST (DrawHelpers, PixelsAndMillimetresConvertBothWays)
 {
     const juce::Point<int> at (10, 10);
     for (double px : {0.0, 1.0, 300.0, 1234.5})
-        EXPECT_NEAR (DrawHelpers::millimetresToPixels (DrawHelpers::pixelsToMillimetres (px, at), at), px, 1e-9);
+        EXPECT_NEAR (DrawHelpers::millimetresToPixels (DrawHelpers::pixelsToMillimetres (px, at), at), px,
+                     1e-9);
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         EXPECT_NEAR (DrawHelpers::pixelsToMillimetres (300.0, at), 25.4, 1e-9);

@@ -1,5 +1,5 @@
-#include "toolkit/BlurredPath.h"
 #include "toolkit/DrawableStyling.h"
+#include "toolkit/BlurredPath.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,8 @@ TEST (DrawableStyling, BlurredShadowsGoBehindAllChildrenOfTheRoot)
         p3->setPath (square (20, 20, 5));
         inner->addAndMakeVisible (p3);
 
-        vantor::addBlurredPathShadows (&root, juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) alpha), 4, {}));
+        vantor::addBlurredPathShadows (
+            &root, juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8)alpha), 4, {}));
         const int added = alpha == 0 ? 0 : 3;
         ASSERT_EQ (root.getNumChildComponents(), 2 + added);
         for (int i = 0; i < added; ++i)

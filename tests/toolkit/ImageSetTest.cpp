@@ -53,7 +53,7 @@ TEST (ImageSetAnimation, TicksAtItsFrameRateAndAdvancesWithEveryPaint)
         float fps;
         int interval;
     };
-    for (auto c : {Case {12.0f, 83}, Case {25.0f, 40}, Case {30.0f, 33}})
+    for (auto c : {Case{12.0f, 83}, Case{25.0f, 40}, Case{30.0f, 33}})
     {
         vantor::ImageSet set ({filled (juce::Colours::red), filled (juce::Colours::green)}, {0, 0, 4, 4});
         vantor::ImageSetAnimation animation (&set, c.fps);
