@@ -6,25 +6,26 @@ namespace
 {
 juce::Rectangle<float> boundsOf (const juce::Component& c)
 {
-    return {0.0f, 0.0f, (float) c.getWidth(), (float) c.getHeight()};
+    return {0.0f, 0.0f, (float)c.getWidth(), (float)c.getHeight()};
 }
 } // namespace
 
-void ToggleTextButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
-                                                    bool down)
+void ToggleTextButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                                    bool highlighted, bool down)
 {
     juce::ignoreUnused (down);
     const bool enabled = button.isEnabled();
     auto textColour = button.findColour (juce::ToggleButton::textColourId);
     if (!enabled)
-        textColour = textColour.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (textColour.getAlpha() * 0.3f)));
+        textColour = textColour.withAlpha (
+            (juce::uint8)std::min (255, juce::roundToInt (textColour.getAlpha() * 0.3f)));
     styles.drawBox (g, boundsOf (button), button.getToggleState(), highlighted, enabled, 0);
     if (onText.isNotEmpty() || offText.isNotEmpty())
     {
         g.setColour (textColour);
-        g.setFont ((float) button.getHeight() * 0.5f);
-        g.drawText (button.getToggleState() ? onText : offText, button.getLocalBounds(), juce::Justification::centred,
-                    true);
+        g.setFont ((float)button.getHeight() * 0.5f);
+        g.drawText (button.getToggleState() ? onText : offText, button.getLocalBounds(),
+                    juce::Justification::centred, true);
     }
 }
 
@@ -34,7 +35,8 @@ void TextFieldLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int, int, j
                     juce::Button::ConnectedOnRight);
 }
 
-void TextFieldLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void TextFieldLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                     juce::TextEditor& editor)
 {
     styles.drawBox (g, boundsOf (editor), false, editor.isMouseOver (true), true, 0);
     if (hintText.isNotEmpty())
@@ -46,7 +48,8 @@ void TextFieldLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int widt
     }
 }
 
-void TextFieldLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool, bool down)
+void TextFieldLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool,
+                                               bool down)
 {
     styles.drawBox (g, boundsOf (button), false, down, true, juce::Button::ConnectedOnLeft);
 }
@@ -61,8 +64,8 @@ void ButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
                     button.getConnectedEdgeFlags());
 }
 
-void ButtonGroupLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                   bool highlighted, bool)
+void ButtonGroupLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                   const juce::Colour&, bool highlighted, bool)
 {
     const int edges = button.getConnectedEdgeFlags();
     styles.drawBox (g, boundsOf (button), button.getToggleState(), highlighted, true, edges);

@@ -17,7 +17,8 @@ public:
         onText = on;
         offText = off;
     }
-    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
+                           bool down) override;
 
 private:
     juce::String onText, offText;
@@ -29,8 +30,10 @@ class TextFieldLookAndFeel : public vntLookAndFeel
 public:
     void setHintText (const juce::String& text) { hintText = text; }
     void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
-    void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
-    void drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool highlighted, bool down) override;
+    void fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                   juce::TextEditor& editor) override;
+    void drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool highlighted,
+                             bool down) override;
 
 private:
     juce::String hintText;

@@ -97,7 +97,8 @@ juce::PopupMenu::Options ComboBoxLookAndFeel::addMenuLayer (juce::PopupMenu::Opt
     }
 
     auto* top = target.getTopLevelComponent();
-    const bool targetInUpperHalf = top->getScreenBounds().getCentreY() >= target.getScreenBounds().getCentreY();
+    const bool targetInUpperHalf =
+        top->getScreenBounds().getCentreY() >= target.getScreenBounds().getCentreY();
     options = options.withPreferredPopupDirection (targetInUpperHalf
                                                        ? juce::PopupMenu::Options::PopupDirection::downwards
                                                        : juce::PopupMenu::Options::PopupDirection::upwards);
@@ -121,8 +122,8 @@ void ComboBoxLookAndFeel::getIdealPopupMenuItemSize (const juce::String&, bool, 
     idealWidth = 2 * standardMenuItemHeight;
 }
 
-void ComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int buttonX, int buttonY, int buttonW,
-                                        int buttonH, juce::ComboBox& box)
+void ComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int buttonX, int buttonY,
+                                        int buttonW, int buttonH, juce::ComboBox& box)
 {
     const auto placement = getMenuPlacement();
     const bool open = box.isPopupActive() && placement.attached;
@@ -130,16 +131,17 @@ void ComboBoxLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int b
     if (open)
         edges |= placement.above ? juce::Button::ConnectedOnTop : juce::Button::ConnectedOnBottom;
     const bool highlighted = box.isMouseOver (true) || box.isPopupActive();
-    styles.drawBox (g, {0.0f, 0.0f, (float) box.getWidth(), (float) box.getHeight()}, false, highlighted, true, edges);
+    styles.drawBox (g, {0.0f, 0.0f, (float)box.getWidth(), (float)box.getHeight()}, false, highlighted, true,
+                    edges);
 
     const auto a = styles.getAppearance (box.isEnabled());
     const auto colour = highlighted ? a.highlightedOutlineColour : a.outlineColour;
     DrawHelpers::drawArrow (g,
-                            {(float) buttonX + 0.5f, (float) buttonY + 0.5f, (float) std::max (0, buttonW - 1),
-                             (float) std::max (0, buttonH - 1)},
+                            {(float)buttonX + 0.5f, (float)buttonY + 0.5f, (float)std::max (0, buttonW - 1),
+                             (float)std::max (0, buttonH - 1)},
                             colour, 0.4f, 0.707f, !(open && !placement.above));
     g.setColour (colour);
-    g.drawLine ((float) buttonX + 0.5f, 0.0f, (float) buttonX + 0.5f, (float) std::max (0, buttonH - 1),
+    g.drawLine ((float)buttonX + 0.5f, 0.0f, (float)buttonX + 0.5f, (float)std::max (0, buttonH - 1),
                 a.outlineThickness);
 }
 
@@ -155,7 +157,7 @@ void ComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
 
 juce::Font ComboBoxLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return font != nullptr ? *font : juce::Font (0.8f * (float) box.getHeight());
+    return font != nullptr ? *font : juce::Font (0.8f * (float)box.getHeight());
 }
 
 juce::Label* ComboBoxLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
@@ -166,7 +168,7 @@ juce::Label* ComboBoxLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
 void ComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     const auto placement = getMenuPlacement();
-    const float w = (float) width, h = (float) height;
+    const float w = (float)width, h = (float)height;
     juce::Path p;
     if (placement.attached && placement.above)
     {
@@ -186,21 +188,23 @@ void ComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width,
     {
         p.addRectangle (0.0f, 0.0f, w, h);
     }
-    p = p.createPathWithRoundedCorners ((float) styles.getAppearance (true).cornerRadius);
+    p = p.createPathWithRoundedCorners ((float)styles.getAppearance (true).cornerRadius);
     g.setColour (anchorColour (juce::PopupMenu::backgroundColourId));
     g.fillPath (p);
     styles.strokeOutline (g, p, false, true, true);
 }
 
 void ComboBoxLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool,
-                                             bool isHighlighted, bool isTicked, bool, const juce::String& text,
-                                             const juce::String&, const juce::Drawable*, const juce::Colour*)
+                                             bool isHighlighted, bool isTicked, bool,
+                                             const juce::String& text, const juce::String&,
+                                             const juce::Drawable*, const juce::Colour*)
 {
     if (isHighlighted)
     {
-        const int inset = (int) styles.getAppearance (true).outlineThickness;
+        const int inset = (int)styles.getAppearance (true).outlineThickness;
         g.setColour (anchorColour (juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRect (area.getX() + inset, area.getY(), std::max (0, area.getWidth() - 2 * inset), area.getHeight());
+        g.fillRect (area.getX() + inset, area.getY(), std::max (0, area.getWidth() - 2 * inset),
+                    area.getHeight());
     }
     g.setColour (anchorColour (isHighlighted ? juce::PopupMenu::highlightedTextColourId
                                              : juce::PopupMenu::textColourId));
@@ -252,16 +256,16 @@ void ComboBoxLookAndFeel::drawMenuButton (juce::Graphics& g, juce::Button& butto
     if (type == 2)
     {
         const int dx = 2 + W % 2, dy = 2 + H % 2;
-        shape = {(float) dx, (float) dy, (float) std::max (0, W - 2 * dx), (float) std::max (0, H - 2 * dy)};
+        shape = {(float)dx, (float)dy, (float)std::max (0, W - 2 * dx), (float)std::max (0, H - 2 * dy)};
         p.addRectangle (shape);
     }
     else
     {
         const int h = std::max (0, H - 2 - (attachedBelow ? 1 : 0));
-        shape = {type == 0 ? 3.0f : 1.0f, 0.0f, (float) std::max (0, W - 4), (float) h};
-        const float r = (float) std::max (0, styles.getAppearance (enabled).cornerRadius);
-        p.addRoundedRectangle (shape.getX(), shape.getY(), shape.getWidth(), shape.getHeight(), r, r, false, false,
-                               attachedBelow && type == 0, attachedBelow && type == 1);
+        shape = {type == 0 ? 3.0f : 1.0f, 0.0f, (float)std::max (0, W - 4), (float)h};
+        const float r = (float)std::max (0, styles.getAppearance (enabled).cornerRadius);
+        p.addRoundedRectangle (shape.getX(), shape.getY(), shape.getWidth(), shape.getHeight(), r, r, false,
+                               false, attachedBelow && type == 0, attachedBelow && type == 1);
     }
     if (!shape.isEmpty())
     {
@@ -270,7 +274,7 @@ void ComboBoxLookAndFeel::drawMenuButton (juce::Graphics& g, juce::Button& butto
     }
 
     g.setColour (selected && type != 0 ? juce::Colours::white : juce::Colours::black);
-    const float k = (float) juce::roundToInt (0.35f * std::min (shape.getWidth(), shape.getHeight()));
+    const float k = (float)juce::roundToInt (0.35f * std::min (shape.getWidth(), shape.getHeight()));
     const auto c = shape.getCentre();
     g.fillRect (juce::Rectangle<float> (2.0f * k, 2.0f).withCentre (c));
     if (type == 0)

@@ -69,7 +69,9 @@ void MultiStateButton::paint (juce::Graphics& g)
 
 namespace Components
 {
-ToggleButton::ToggleButton (DrawFunction f, const juce::String& name) : juce::Button (name), drawFunction (f) {}
+ToggleButton::ToggleButton (DrawFunction f, const juce::String& name) : juce::Button (name), drawFunction (f)
+{
+}
 
 ToggleButton::~ToggleButton() = default;
 
@@ -115,9 +117,10 @@ void TextCycleButton::clicked()
 
 void TextCycleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), highlighted, down);
+    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
+                                           highlighted, down);
     g.setColour (findColour (juce::TextButton::textColourOffId));
-    g.setFont ((float) getHeight() * 0.5f);
+    g.setFont ((float)getHeight() * 0.5f);
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 

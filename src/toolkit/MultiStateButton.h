@@ -14,7 +14,8 @@ public:
     {
     public:
         virtual ~State() = default;
-        virtual void paint (juce::Graphics& g, juce::Rectangle<float> bounds, bool mouseOver, bool mouseDown) = 0;
+        virtual void paint (juce::Graphics& g, juce::Rectangle<float> bounds, bool mouseOver,
+                            bool mouseDown) = 0;
         virtual int getFramesPerSecond() { return 0; } // 0 for a still state
         virtual float getProgress() { return 1.0f; }   // 1.0 once its animation has finished
         virtual void finish() {}                       // asked to run to its end

@@ -57,9 +57,9 @@ void SvgImageButton::resized()
     auto* image = getCurrentImage();
     if (image == nullptr)
         return;
-    const auto inner = getLocalBounds().toFloat().reduced ((float) getEdgeIndent());
+    const auto inner = getLocalBounds().toFloat().reduced ((float)getEdgeIndent());
     const auto b = image->getDrawableBounds().transformedBy (image->getTransform());
-    auto centredOffset = [] (float from, float to) { return (float) (int) (to - from); };
+    auto centredOffset = [] (float from, float to) { return (float)(int)(to - from); };
     float dx = 0.0f, dy = 0.0f;
     switch (imageJustification)
     {

@@ -14,7 +14,7 @@ public:
 
     juce::String normalSvg, secondSvg;
     int normalColourId = -1, secondColourId = -1;
-    juce::DropShadow shadows {juce::Colours::transparentBlack, 0, {}};
+    juce::DropShadow shadows{juce::Colours::transparentBlack, 0, {}};
     bool secondIsOverImage = true;
     float imageScale = 1.0f;
     int imageJustification = juce::Justification::centred;

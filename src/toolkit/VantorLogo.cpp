@@ -23,7 +23,8 @@ void fitDrawableInto (juce::Drawable* drawable, juce::Component& component)
         drawable->setTransformToFit (component.getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
 }
 
-VantorLogo::VantorLogo (juce::FillType bubblesFill, juce::FillType vantorFill) : drawable (ToolkitArtwork::createLogo())
+VantorLogo::VantorLogo (juce::FillType bubblesFill, juce::FillType vantorFill)
+    : drawable (ToolkitArtwork::createLogo())
 {
     if (drawable != nullptr)
     {

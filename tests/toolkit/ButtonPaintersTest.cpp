@@ -32,7 +32,8 @@ TEST (ButtonPainters, ABareButtonIsASquareOutlineWithoutShadowOrText)
     ToggleButton button (vantor::Components::drawStandardButton);
     button.setSize (60, 24);
     auto image = paint (button);
-    EXPECT_EQ (image.getPixelAt (0, 0).withAlpha ((juce::uint8) 255), juce::Colour (0xff9c9c9c)) << "square corner";
+    EXPECT_EQ (image.getPixelAt (0, 0).withAlpha ((juce::uint8)255), juce::Colour (0xff9c9c9c))
+        << "square corner";
     EXPECT_EQ (testgui::countPixelsNotOf (image, juce::Colours::transparentBlack, {2, 2, 56, 20}), 0);
 }
 
@@ -88,7 +89,8 @@ TEST (ButtonPainters, SwitchKnobIsUpWhenOnAndLabelsShowOnlyWhenWide)
         bool on;
         bool labels;
     };
-    const Case cases[] = {{80, 40, true, true}, {80, 40, false, true}, {16, 40, true, false}, {40, 40, false, false}};
+    const Case cases[] = {
+        {80, 40, true, true}, {80, 40, false, true}, {16, 40, true, false}, {40, 40, false, false}};
     for (const auto& c : cases)
     {
         ToggleButton button (vantor::Components::drawSwitchButton);
@@ -97,14 +99,15 @@ TEST (ButtonPainters, SwitchKnobIsUpWhenOnAndLabelsShowOnlyWhenWide)
         button.setSize (c.w, c.h);
         button.setToggleState (c.on, juce::dontSendNotification);
         auto image = paint (button);
-        const int s = (int) std::min ((float) c.w, 0.4f * (float) c.h);
+        const int s = (int)std::min ((float)c.w, 0.4f * (float)c.h);
         // Knob k = min(h, round(0.4 h)) with h = H - 4: rows 2 .. 2 + k on, the bottom ones off.
         const int top = 2 + 3, bottom = c.h - 2 - 3;
         EXPECT_EQ (image.getPixelAt (s / 2, top) == juce::Colours::white, c.on) << c.w << "x" << c.h;
         EXPECT_EQ (image.getPixelAt (s / 2, bottom) == juce::Colours::white, !c.on) << c.w << "x" << c.h;
         const juce::Rectangle<int> labelArea (s + 1, 0, c.w - s - 1, c.h);
         const bool labelsDrawn =
-            !labelArea.isEmpty() && testgui::countPixelsNotOf (image, juce::Colours::transparentBlack, labelArea) > 0;
+            !labelArea.isEmpty() &&
+            testgui::countPixelsNotOf (image, juce::Colours::transparentBlack, labelArea) > 0;
         EXPECT_EQ (labelsDrawn, c.labels) << c.w << "x" << c.h;
     }
 }

@@ -195,6 +195,7 @@ TEST (SvgImageButton, RecolouredImageIsGrownAndPlacedByItsJustification)
         EXPECT_NEAR (b.getY(), c.expected.getY(), 0.5f) << c.justification;
         EXPECT_NEAR (b.getWidth(), c.expected.getWidth(), 0.5f) << c.justification;
         auto centre = c.expected.getCentre().toInt();
-        EXPECT_EQ (testgui::paintComponent (button).getPixelAt (centre.x, centre.y), juce::Colour (0xff00ff00));
+        EXPECT_EQ (testgui::paintComponent (button).getPixelAt (centre.x, centre.y),
+                   juce::Colour (0xff00ff00));
     }
 }
