@@ -31,8 +31,11 @@ void ToggleTextButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::Tog
 
 void TextFieldLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int, int, juce::TextEditor& editor)
 {
-    styles.drawBox (g, boundsOf (editor), false, editor.isMouseOver (true) && editor.isEnabled(), true,
-                    juce::Button::ConnectedOnRight);
+    // Drawn over the editor's text: the box's shading and outline only, for a fill would hide the text.
+    const auto path = styles.createBoxPath (boundsOf (editor), juce::Button::ConnectedOnRight, true);
+    styles.shadeEdge (g, path, juce::Justification::top, true);
+    styles.shadeEdge (g, path, juce::Justification::left, true);
+    styles.strokeOutline (g, path, false, editor.isMouseOver (true) && editor.isEnabled(), true);
 }
 
 void TextFieldLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,

@@ -61,6 +61,27 @@ vntLookAndFeel::vntLookAndFeel()
 {
     for (int type : {0, 1, 2, 4})
         dialogIcons[(size_t)dialogIconSlot (type)] = ToolkitArtwork::createDialogIcon (type);
+
+    // A plain, dark look.
+    const std::pair<int, juce::uint32> colours[] = {
+        {juce::PopupMenu::backgroundColourId, 0xff2b2b2b},
+        {juce::PopupMenu::textColourId, 0xffd0d0d0},
+        {juce::PopupMenu::highlightedBackgroundColourId, 0xff4a4a4a},
+        {juce::PopupMenu::highlightedTextColourId, 0xffffffff},
+        {juce::Label::textColourId, 0xfff1f1f1},
+        {juce::ComboBox::textColourId, 0xfff1f1f1},
+        {juce::TextEditor::textColourId, 0xfff1f1f1},
+        {juce::TextButton::textColourOffId, 0xfff1f1f1},
+        {juce::TextButton::textColourOnId, 0xffffffff},
+        {juce::ToggleButton::textColourId, 0xfff1f1f1},
+        {juce::ScrollBar::thumbColourId, 0xff666666},
+        {juce::Slider::backgroundColourId, 0xff222222},
+        {juce::Slider::trackColourId, 0xff3a9c5a},
+        {juce::Slider::thumbColourId, 0xfff1f1f1},
+        {juce::Slider::textBoxTextColourId, 0xfff1f1f1},
+    };
+    for (const auto& [id, colour] : colours)
+        setColour (id, juce::Colour (colour));
 }
 
 vntLookAndFeel::~vntLookAndFeel() = default;

@@ -171,7 +171,7 @@ TEST (ComboBoxLookAndFeelDisplay, AMenuThatIsNoPopupWindowLeavesTheBoxRound)
 TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
 {
     SilentProcessor processor;
-    Window window (processor, 760, 520);
+    Window window (processor, 760, 440);
     window.addToDesktop (0);
     window.setVisible (true);
 
@@ -243,11 +243,16 @@ TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
     fieldButton->setLookAndFeel (&fieldLook);
     add (fieldButton, {400, 104, 30, 26});
 
-    juce::Image arrowLeft (juce::Image::ARGB, 12, 12, true), arrowRight (juce::Image::ARGB, 12, 12, true);
+    juce::Image arrowLeft (juce::Image::ARGB, 24, 24, true), arrowRight (juce::Image::ARGB, 24, 24, true);
     {
         juce::Graphics gl (arrowLeft), gr (arrowRight);
-        vantor::DrawHelpers::drawArrow (gl, {0, 0, 12, 12}, juce::Colours::white, 1.0f, 0.707f, false);
-        vantor::DrawHelpers::drawArrow (gr, {0, 0, 12, 12}, juce::Colours::white, 1.0f, 0.707f, true);
+        gl.setColour (juce::Colours::white);
+        gr.setColour (juce::Colours::white);
+        juce::Path left, right;
+        left.addTriangle (4.0f, 12.0f, 18.0f, 4.0f, 18.0f, 20.0f);
+        right.addTriangle (20.0f, 12.0f, 6.0f, 4.0f, 6.0f, 20.0f);
+        gl.fillPath (left);
+        gr.fillPath (right);
     }
     vantor::ButtonGroupLookAndFeel groupLook;
     groupLook.setEndImages (arrowLeft, arrowRight);
@@ -289,6 +294,7 @@ TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
     rotary->setLookAndFeel (&plainLook);
     rotary->setRange (0.0, 1.0);
     rotary->setValue (0.65);
+    rotary->setNumDecimalPlacesToDisplay (2);
     rotary->getProperties().set ("unit", "LU");
     add (rotary, {340, 140, 70, 70});
     auto* scrollbar = new juce::ScrollBar (true);
@@ -298,13 +304,14 @@ TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
     add (scrollbar, {420, 140, 12, 70});
 
     // A combo box with its attached menu.
-    label ("Combo box with its attached menu", 20, 220);
+    label ("Combo box with its attached menu (opened)", 20, 330);
     vantor::ComboBoxLookAndFeel comboLook;
     auto* combo = new juce::ComboBox();
     comboLook.setAnchor (combo);
+    comboLook.setLabelBorder ({0, 6, 0, 0});
     combo->setLookAndFeel (&comboLook);
     fillCombo (*combo);
-    add (combo, {20, 244, 200, 26});
+    add (combo, {20, 184, 200, 26});
 
     // The logo and coloured boxes, a multi-state button, a text-cycle button and an image button.
     label ("Logo, coloured boxes and small components", 400, 220);
@@ -336,13 +343,12 @@ TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
 
     combo->showPopup();
     ASSERT_TRUE (testgui::pumpUntil ([] { return findModalMenu() != nullptr; }));
-    testgui::pumpFor (50);
     auto rendered = testgui::renderComponent (window, "toolkit", "StyleGallery");
 
     EXPECT_TRUE (comboLook.getMenuPlacement().attached);
     EXPECT_FALSE (comboLook.getMenuPlacement().above);
     const auto background = juce::Colour (0xff1b2028);
-    EXPECT_GT (testgui::countPixelsNotOf (rendered, background, {20, 272, 200, 80}), 4000) << "the open menu";
+    EXPECT_GT (testgui::countPixelsNotOf (rendered, background, {20, 212, 200, 80}), 4000) << "the open menu";
     EXPECT_GT (testgui::countPixelsNotOf (rendered, background, {400, 244, 200, 46}), 500) << "the logo";
     EXPECT_GT (testgui::countPixelsNotOf (rendered, background, {20, 32, 700, 30}), 2000) << "the painters";
 
