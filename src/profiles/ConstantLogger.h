@@ -65,7 +65,7 @@ public:
         virtual bool truncate (const juce::File& file, juce::int64 size) = 0;
     };
 
-    // The most bytes of rows handed to the file in one write.
+    // The most bytes handed to the file in one write (unless a single line is longer).
     static constexpr std::size_t chunkBytes = 16384;
 
     // The log goes to "KESTRA/ConstLog.log" in the user's documents folder.
@@ -118,8 +118,9 @@ public:
     TimeLine& getTimeLine() const noexcept { return timeLine; }
     Time getLastLoggedTime() const;
 
-    // The timer's callback: starts or restarts logging at the time line's position and hands
-    // a write job to the pool. Message thread.
+    // The timer's callback: hands a write job to the pool unless one is queued or running. The job
+    // starts logging at the start of the time line's range, or anew at its position when it went
+    // back. Message thread.
     void tick();
     // Whether no write job is queued or running; waits up to the timeout for that.
     bool waitUntilIdle (int timeoutMs) const;

@@ -21,9 +21,10 @@ std::unique_ptr<FakeProvider> startSeconds (const juce::String& name)
                                            { return std::optional<double> (w.getStart().inSeconds()); });
 }
 
-struct LoggerFixture : ::testing::Test
+// A logger in a folder of its own over a time line the test moves.
+struct SecondsLog
 {
-    LoggerFixture()
+    SecondsLog()
     {
         logger.setProfileNote ("profile: EBU R128 ('11)");
         logger.addProvider (Ids::maxMomentaryLoudness(), startSeconds ("max. M"));
@@ -42,6 +43,10 @@ struct LoggerFixture : ::testing::Test
     ScratchFolder scratch;
     ManualTimeLine time;
     ConstantLogger logger{time.line, scratch.folder};
+};
+
+struct LoggerFixture : ::testing::Test, SecondsLog
+{
 };
 
 const std::string header =
@@ -520,15 +525,10 @@ TEST (ConstantLoggerStart, LoggingStartsWhereTheMeasuredStretchBegan)
     };
     for (const auto& c : cases)
     {
-        ScratchFolder scratch;
-        ManualTimeLine time;
-        ConstantLogger logger (time.line, scratch.folder);
-        logger.addProvider (Ids::maxMomentaryLoudness(), startSeconds ("max. M"));
-        time.moveTo (c.rangeStart);
-        time.moveTo (c.firstTick);
-        logger.tick();
-        ASSERT_TRUE (logger.waitUntilIdle (5000));
-        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.rangeStart << " to " << c.firstTick;
+        SecondsLog s;
+        s.time.moveTo (c.rangeStart);
+        s.tickAt (c.firstTick);
+        EXPECT_EQ (rowStarts (s.logger.getFile()), c.rows) << c.rangeStart << " to " << c.firstTick;
     }
 }
 
@@ -553,24 +553,17 @@ TEST (ConstantLoggerFlush, EveryDueIntervalIsWrittenOnceAndInOrder)
     };
     for (const auto& c : cases)
     {
-        ScratchFolder scratch;
-        ManualTimeLine time;
-        ConstantLogger logger (time.line, scratch.folder);
-        logger.addProvider (Ids::maxMomentaryLoudness(), startSeconds ("max. M"));
-        logger.setShouldLog (c.logging);
-        time.moveTo (0); // the measurement begins
+        SecondsLog s;
+        s.logger.setShouldLog (c.logging);
+        s.time.moveTo (0); // the measurement begins
         for (const auto at : c.ticksBefore)
-        {
-            time.moveTo (at);
-            logger.tick();
-            ASSERT_TRUE (logger.waitUntilIdle (5000));
-        }
-        time.moveTo (lastBlock);
-        EXPECT_TRUE (logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
-        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.what;
+            s.tickAt (at);
+        s.time.moveTo (lastBlock);
+        EXPECT_TRUE (s.logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
+        EXPECT_EQ (rowStarts (s.logger.getFile()), c.rows) << c.what;
         // A second flush finds nothing new.
-        EXPECT_TRUE (logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
-        EXPECT_EQ (rowStarts (logger.getFile()), c.rows) << c.what;
+        EXPECT_TRUE (s.logger.flushDueLines (c.measuredEnd, 1000)) << c.what;
+        EXPECT_EQ (rowStarts (s.logger.getFile()), c.rows) << c.what;
     }
 }
 
