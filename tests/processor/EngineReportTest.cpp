@@ -55,7 +55,11 @@ struct Instance
         processor->prepareToPlay (48000.0, 512);
         playHead.info.setIsPlaying (true);
     }
-    ~Instance() { processor->releaseResources(); }
+    ~Instance()
+    {
+        if (processor != nullptr)
+            processor->releaseResources();
+    }
 
     // Real-time paced: each block comes when a real-time host would send it, while the message
     // loop (and with it the logger's timer) runs in between.
@@ -203,10 +207,12 @@ TEST (EngineConstantLog, EveryWholeIntervalOfAMeasurementReachesTheLogOnce)
         bool realTimePaced;
         float interval;
         double seconds;
+        bool destroyedUnreleased;
     };
     const Case cases[] = {
-        {"rendered offline, far faster than real time", false, 1.0f, 30.0},
-        {"played in real time", true, 0.1f, 2.0},
+        {"rendered offline, far faster than real time", false, 1.0f, 30.0, false},
+        {"played in real time", true, 0.1f, 2.0, false},
+        {"rendered offline, destroyed without a release", false, 1.0f, 10.0, true},
     };
     for (const auto& c : cases)
     {
@@ -216,8 +222,16 @@ TEST (EngineConstantLog, EveryWholeIntervalOfAMeasurementReachesTheLogOnce)
             instance.processor->setNonRealtime (!c.realTimePaced);
             instance.processor->getConstantLogger().setIntervalInSeconds (c.interval);
             instance.feed (testaudio::sine (48000.0, 2, 1000.0, -23.0, c.seconds), c.realTimePaced);
-            pump (100); // a real-time worker catches up with the last blocks
-        }               // released and destroyed
+            // A real-time worker catches up with the last block, which starts 256 samples before the end.
+            auto& timeLine = instance.processor->getTimeLine();
+            for (int i = 0; i < 500 && timeLine.getPosition().value_or (Audio::Time()).samples <
+                                           instance.transport - 256;
+                 ++i)
+                pump (10);
+            if (c.destroyedUnreleased)
+                instance.processor.reset();
+            // Else released and destroyed here.
+        }
 
         int headers = 0;
         const auto rows = logRows (home.folder.getChildFile ("KESTRA/ConstLog.log"), &headers);
