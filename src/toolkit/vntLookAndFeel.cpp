@@ -341,19 +341,24 @@ juce::Rectangle<float> vntLookAndFeel::drawDialogContent (juce::Graphics& g, con
     return textArea;
 }
 
+juce::StringArray vntLookAndFeel::getVersionTexts()
+{
+    const juce::String architecture = sizeof (void*) == 8 ? "x64" : "x86";
+    const juce::String buildTag; // empty
+    return {"Version: " + juce::String (KESTRA_VERSION_MAJOR) + "." + juce::String (KESTRA_VERSION_MINOR) +
+                "." + juce::String (KESTRA_VERSION_PATCH) + " (" + buildTag + ")" + " - " + architecture,
+            "\nDate: " + juce::Time::getCompilationDate().formatted ("%d-%m-%Y")};
+}
+
 const juce::TextLayout& vntLookAndFeel::getVersionLayout()
 {
     if (versionLayout == nullptr)
     {
         const juce::Colour colour (0xff9c9c9c);
         const auto font = versionFont.withHeight (11.0f);
-        const juce::String architecture = sizeof (void*) == 8 ? "x64" : "x86";
         juce::AttributedString text;
-        text.append ("Version: " + juce::String (KESTRA_VERSION_MAJOR) + "." +
-                         juce::String (KESTRA_VERSION_MINOR) + "." + juce::String (KESTRA_VERSION_PATCH) +
-                         " (" + juce::String() + ")" + " - " + architecture,
-                     font, colour);
-        text.append ("\nDate: " + juce::Time::getCompilationDate().formatted ("%d-%m-%Y"), font, colour);
+        for (const auto& part : getVersionTexts())
+            text.append (part, font, colour);
         versionLayout = std::make_unique<juce::TextLayout>();
         versionLayout->createLayout (text, 1000.0f);
     }

@@ -56,6 +56,8 @@ public:
 
     // "Version: 1.2.2 () - x64" and the build date, built on first use and kept.
     const juce::TextLayout& getVersionLayout();
+    // Its two parts: the version with its build tag and architecture, and the build date.
+    static juce::StringArray getVersionTexts();
 
     static void fillPanelBackground (juce::Graphics& g, int width, int height);
     static void drawPanelShadow (juce::Graphics& g, int width, int height);

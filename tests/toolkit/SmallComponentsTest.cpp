@@ -1,4 +1,5 @@
 #include "toolkit/HoverAndDisableStateEffectSetter.h"
+#include "toolkit/LabelWithoutTextEditorPopup.h"
 #include "toolkit/MultiStateButton.h"
 #include "toolkit/SvgImageButton.h"
 #include "toolkit/VantorLogo.h"
@@ -197,5 +198,19 @@ TEST (SvgImageButton, RecolouredImageIsGrownAndPlacedByItsJustification)
         auto centre = c.expected.getCentre().toInt();
         EXPECT_EQ (testgui::paintComponent (button).getPixelAt (centre.x, centre.y),
                    juce::Colour (0xff00ff00));
+    }
+}
+
+TEST (LabelWithoutTextEditorPopup, ItsEditorHasNoContextMenu)
+{
+    for (bool plain : {false, true})
+    {
+        std::unique_ptr<juce::Label> label (plain ? new juce::Label ({}, "x")
+                                                  : new vantor::LabelWithoutTextEditorPopup ({}, "x"));
+        label->setSize (60, 20);
+        label->setEditable (true);
+        label->showEditor();
+        ASSERT_NE (label->getCurrentTextEditor(), nullptr);
+        EXPECT_EQ (label->getCurrentTextEditor()->isPopupMenuEnabled(), plain);
     }
 }

@@ -109,6 +109,11 @@ TEST (vntLookAndFeel, VersionLabelIsBuiltOnce)
     EXPECT_EQ (first->getNumLines(), 2);
     EXPECT_EQ (first->getLine (0).runs.getFirst()->colour, juce::Colour (0xff9c9c9c));
     EXPECT_FLOAT_EQ (first->getLine (0).runs.getFirst()->font.getHeight(), 11.0f);
+    const auto texts = vntLookAndFeel::getVersionTexts();
+    ASSERT_EQ (texts.size(), 2);
+    EXPECT_EQ (texts[0], "Version: 1.2.2 () - x64");
+    EXPECT_EQ (texts[1], "\nDate: " + juce::Time::getCompilationDate().formatted ("%d-%m-%Y"));
+    EXPECT_EQ (texts[1].length(), 17) << "dd-mm-YYYY";
 }
 
 TEST (vntLookAndFeel, PanelsAreRoundedDarkBoxesAndNeverFailOnTinySizes)
