@@ -84,9 +84,7 @@ struct Session
     void waitForWorker()
     {
         auto& worker = processor.getImpl().getWorker();
-        worker.notify();
-        while (worker.getNumQueuedBlocks() > 0)
-            std::this_thread::sleep_for (std::chrono::microseconds (20));
+        worker.waitUntilDrained();
     }
 };
 

@@ -104,27 +104,25 @@ float EngineRules::rangeLowerEdge (const std::optional<float>& second) noexcept
 void EngineRules::copySanitisedAndScaled (float* destination, const float* source, int numSamples,
                                           float gain) noexcept
 {
-    // Each sample gets the one multiplication of the plain loop; a result counts as bad when its
-    // exponent bits are all ones (infinite or not a number). Four samples at a time where SSE2 is
-    // there, the rest one by one.
-    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    // Each sample gets the one multiplication of the plain loop; a result is kept when its
+    // magnitude is within the limit, which no NaN and no infinity is (an unordered comparison is
+    // false). Four samples at a time where SSE2 is there, the rest one by one.
     int i = 0;
 #if KESTRA_ENGINE_SSE2
     const __m128 g = _mm_set1_ps (gain);
-    const __m128i exponent = _mm_set1_epi32 (static_cast<int> (exponentBits));
+    const __m128 limit = _mm_set1_ps (wildSampleLimit);
+    const __m128 sign = _mm_set1_ps (-0.0f);
     for (; i + 4 <= numSamples; i += 4)
     {
         const __m128 x = _mm_mul_ps (_mm_loadu_ps (source + i), g);
-        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-        _mm_storeu_ps (destination + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
+        const __m128 keep = _mm_cmple_ps (_mm_andnot_ps (sign, x), limit);
+        _mm_storeu_ps (destination + i, _mm_and_ps (keep, x));
     }
 #endif
     for (; i < numSamples; ++i)
     {
         const float x = source[i] * gain;
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        destination[i] = (bits & exponentBits) != exponentBits ? x : 0.0f;
+        destination[i] = std::fabs (x) <= wildSampleLimit ? x : 0.0f;
     }
 }
 

@@ -52,8 +52,16 @@ struct EngineRules
     static float rangeUpperEdge (const std::optional<float>& first) noexcept;
     static float rangeLowerEdge (const std::optional<float>& second) noexcept;
 
-    // destination = source × gain, with 0 for every result that is infinite or not a number, so
-    // that one bad sample cannot freeze the loudness for the rest of the measurement.
+    // The largest sample magnitude the meters take as audio, +100 dBFS. Floating-point mixes
+    // overload by some tens of dB at most, and a buffer scaled to the 16-bit integer range by
+    // mistake (±32768, +90 dBFS) still measures; nothing above it is audio. Below it the squares
+    // and window sums of the K-weighting and the gating stay many orders under the float range, so
+    // no block can overflow a meter's state into infinities or NaN.
+    static constexpr float wildSampleLimit = 1.0e5f;
+
+    // destination = source × gain, with 0 for every result that is not a number, infinite or beyond
+    // wildSampleLimit, so that one bad block cannot freeze the loudness for the rest of the
+    // measurement: the meters take it as silence.
     static void copySanitisedAndScaled (float* destination, const float* source, int numSamples,
                                         float gain) noexcept;
 };

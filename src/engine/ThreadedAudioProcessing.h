@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioSampleBufferWithMetaData.h"
+#include "platform/WakeUpSignal.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,36 +16,34 @@
 namespace Audio
 {
 
-// How many blocks the ring holds and how often the worker looks at it.
+// How much audio the ring holds, in what pieces the worker measures it and how often it looks.
 struct RingSize
 {
-    // Blocks of the slot length that make about one second; at least two blocks of the longest
-    // block the host announced fit in the ring whatever the rate.
-    int blocksPerSecond = 0;
-    int numSlots = 0;   // blocksPerSecond + 1: the fifo keeps one slot free
-    int slotLength = 0; // samples per slot; a longer host block is split across slots
-    int periodMs = 0;   // the worker's wake-up period
+    // Samples per piece the worker measures: the longest block the host announced (longer host
+    // blocks are split, so the memory stays bounded for any block size).
+    int blockLength = 0;
+    // Samples the ring holds: one second and one announced block more (at least two blocks), so
+    // every block of a second fits whatever the sizes of the blocks that arrive.
+    int capacity = 0;
+    // Entries for the pieces: contiguous small host blocks share one, so only host blocks whose
+    // positions jump need one each.
+    int numEntries = 0;
+    int blocksPerSecond = 0; // announced blocks per second (at least one)
+    int periodMs = 0;        // the worker looks at least this often, besides being woken by audio
 
-    // Longer host blocks are split, so the ring's memory stays bounded for any block size.
-    static constexpr int maxSlotLength = 16384;
-    static constexpr int maxBlocksPerSecond = 65536;
+    static constexpr int maxBlockLength = 16384;
 
     // Also defined for nonsense input (no rate, no block size): the smallest ring.
     static RingSize forSetup (double sampleRate, int maximumBlockSize) noexcept
     {
         RingSize r;
-        const int block = std::max (1, maximumBlockSize);
-        r.slotLength = std::min (block, maxSlotLength);
-        const int slotsPerBlock = (block + r.slotLength - 1) / r.slotLength;
-
-        float perSecond = 0.0f;
-        if (std::isfinite (sampleRate) && sampleRate > 0.0)
-            perSecond = std::trunc (static_cast<float> (sampleRate) / static_cast<float> (r.slotLength));
-        const int minimum = 2 * slotsPerBlock;
-        r.blocksPerSecond = perSecond >= static_cast<float> (maxBlocksPerSecond)
-                                ? maxBlocksPerSecond
-                                : std::max (minimum, static_cast<int> (perSecond));
-        r.numSlots = r.blocksPerSecond + 1;
+        r.blockLength = std::clamp (maximumBlockSize, 1, maxBlockLength);
+        double rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? std::ceil (sampleRate) : 0.0;
+        rate = std::min (rate, 4.0 * 1024.0 * 1024.0);
+        r.capacity = std::max (static_cast<int> (rate), r.blockLength) + r.blockLength;
+        const int piecesOfCapacity = (r.capacity + r.blockLength - 1) / r.blockLength;
+        r.numEntries = std::min (r.capacity, r.capacity / 16 + piecesOfCapacity) + 2;
+        r.blocksPerSecond = std::max (1, static_cast<int> (std::trunc (rate / r.blockLength)));
         r.periodMs =
             std::max (1, static_cast<int> (std::trunc (1000.0f / static_cast<float> (r.blocksPerSecond))));
         return r;
@@ -52,10 +51,16 @@ struct RingSize
 };
 
 // The hand-off between the host's audio thread and the measuring worker: a single-producer,
-// single-consumer ring of blocks with their metadata, drained by the thread "ThreadedAudioProcessing"
-// once per block period. The audio thread never locks, waits or allocates in push; the worker runs
-// the installed job for each block while holding the ring lock, which preparation, job changes and
-// stopping take to keep it away.
+// single-consumer ring of samples with a ring of entries that say where each piece starts in the
+// host's time, drained by the thread "ThreadedAudioProcessing". The audio thread never locks, waits
+// or allocates in push; it wakes the worker when a piece is complete. Contiguous host blocks are
+// gathered into pieces of the announced length, so blocks of any size (1 … announced) fill the ring
+// by their samples. The worker runs the installed job for each piece while holding the ring lock,
+// which preparation, job changes and stopping take to keep it away.
+//
+// When the worker falls further behind than the ring holds, the host blocks that find no room are
+// dropped; the next piece carries how many samples were dropped before it, so the job can leave a
+// gap, and the worker logs the loss at most once a second.
 template <typename T> class ThreadedAudioProcessing : public juce::Thread
 {
 public:
@@ -78,14 +83,14 @@ public:
     explicit ThreadedAudioProcessing (const juce::String& name = "ThreadedAudioProcessing")
         : juce::Thread (name)
     {
-        fifo.setTotalSize (1);
     }
 
     ~ThreadedAudioProcessing() override { stop(); }
 
     // Sizes the ring for the setup and starts the thread. An unchanged setup with a running thread:
     // nothing happens and queued blocks stay. Returns false (and leaves everything stopped) for a setup
-    // without a rate or a block size.
+    // without a rate or a block size. Not called while the audio thread pushes (hosts prepare
+    // between callbacks).
     bool prepare (const ProcessSpec& s)
     {
         if (!(std::isfinite (s.sampleRate) && s.sampleRate > 0.0) || s.maximumBlockSize == 0 ||
@@ -102,16 +107,26 @@ public:
             const juce::ScopedLock sl (ringLock);
             prepared = s;
             size = RingSize::forSetup (s.sampleRate, static_cast<int> (s.maximumBlockSize));
-            slots.reset();
-            slots = std::make_unique<Slot[]> (static_cast<std::size_t> (size.numSlots));
-            for (int i = 0; i < size.numSlots; ++i)
-                slots[(std::size_t)i].buffer.setSize (static_cast<int> (s.numChannels), size.slotLength);
-            fifo.setTotalSize (size.numSlots);
+            const int channels = static_cast<int> (s.numChannels);
+            samples.setSize (channels, size.capacity + 1);
+            samples.clear();
+            sampleFifo.setTotalSize (size.capacity + 1);
+            entries = std::make_unique<Entry[]> (static_cast<std::size_t> (size.numEntries));
+            entryFifo.setTotalSize (size.numEntries);
+            piece.buffer.setSize (channels, size.blockLength);
+            piece.buffer.clear();
             periodMs.store (size.periodMs);
-            pushed.store (0);
-            completed.store (0);
-            dropped.store (0);
-            reportedDrops.store (0);
+            openEntry = -1;
+            pendingGap = 0;
+            seenOpenEntry = -1;
+            seenOpenLength = 0;
+            pushedSamples.store (0);
+            completedSamples.store (0);
+            drainTarget.store (0);
+            droppedBlocks.store (0);
+            droppedSamples.store (0);
+            reportedDroppedSamples = 0;
+            lastDropReportMs = 0;
         }
 
         if (!isThreadRunning())
@@ -129,54 +144,79 @@ public:
         job = std::move (newJob);
     }
 
-    // Audio thread. Queues the samples of the block, split across as many slots as needed, all or
-    // nothing; returns false when the ring had no room (the block is counted as dropped).
+    // Audio thread. Queues the samples of the block, all or nothing: a block that finds no room is
+    // dropped, counted, and becomes a gap before the next queued one. Returns false then.
     bool push (const juce::AudioBuffer<float>& source, int startSample, int numSamples,
                const T& metaData) noexcept
     {
         if (numSamples <= 0)
             return true;
-        if (size.slotLength <= 0)
+        if (size.capacity <= 0 || entries == nullptr)
         {
             // No ring yet (the host did not prepare): the block is lost, and counted as such.
-            dropped.fetch_add (1);
+            dropBlock (numSamples);
             return false;
         }
 
-        const int parts = (numSamples + size.slotLength - 1) / size.slotLength;
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-        fifo.prepareToWrite (parts, start1, size1, start2, size2);
-        if (size1 + size2 < parts)
+        const int channels = std::min (source.getNumChannels(), samples.getNumChannels());
+        const int newEntries = (numSamples + size.blockLength - 1) / size.blockLength;
+        if (sampleFifo.getFreeSpace() < numSamples || entryFifo.getFreeSpace() < newEntries)
         {
-            dropped.fetch_add (1);
+            dropBlock (numSamples);
             return false;
         }
 
-        for (int k = 0; k < parts; ++k)
         {
-            auto& slot = slots[(std::size_t) (k < size1 ? start1 + k : start2 + k - size1)];
-            const int offset = k * size.slotLength;
-            const int length = std::min (size.slotLength, numSamples - offset);
-            const int channels = std::min (source.getNumChannels(), slot.buffer.getNumChannels());
+            int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+            sampleFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
             for (int ch = 0; ch < channels; ++ch)
-                slot.buffer.copyFrom (ch, 0, source, ch, startSample + offset, length);
-            slot.startSample = 0;
-            slot.numSamples = length;
-            slot.numChannels = channels;
-            slot.metaData = MetaDataOffset<T>::apply (metaData, offset, prepared.sampleRate);
+            {
+                const float* from = source.getReadPointer (ch, startSample);
+                if (size1 > 0)
+                    juce::FloatVectorOperations::copy (samples.getWritePointer (ch, start1), from, size1);
+                if (size2 > 0)
+                    juce::FloatVectorOperations::copy (samples.getWritePointer (ch, start2), from + size1,
+                                                       size2);
+            }
+            sampleFifo.finishedWrite (size1 + size2);
         }
-        fifo.finishedWrite (parts);
-        pushed.fetch_add (parts);
+
+        int offset = extendOpenEntry (numSamples, channels, metaData);
+        // A piece is complete when it is full or a new one starts after it: wake the worker.
+        bool wake = openEntry >= 0 && openLength == size.blockLength;
+        while (offset < numSamples)
+        {
+            const int length = std::min (size.blockLength, numSamples - offset);
+            int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+            entryFifo.prepareToWrite (1, start1, size1, start2, size2);
+            auto& e = entries[(std::size_t)start1];
+            e.metaData = MetaDataOffset<T>::apply (metaData, offset, prepared.sampleRate);
+            e.numChannels = channels;
+            e.gapBefore = pendingGap;
+            e.length.store (length);
+            pendingGap = 0;
+            entryFifo.finishedWrite (1);
+            openEntry = start1;
+            openLength = length;
+            offset += length;
+            wake = true;
+        }
+        pushedSamples.fetch_add (numSamples);
+
+        // A complete piece is ready: the worker need not wait for its period.
+        if (wake && !wakePending.exchange (true))
+            wakeUp.signal();
         return true;
     }
 
-    // Offline rendering: wakes the worker and waits until it has run every block queued so far.
+    // Offline rendering: wakes the worker and waits until it has run every sample queued so far.
     // Returns at once when the worker is not running, so a host never hangs on a stopped worker.
     void waitUntilDrained()
     {
-        const auto target = pushed.load();
-        notify();
-        while (completed.load() < target)
+        const auto target = pushedSamples.load();
+        drainTarget.store (target);
+        wakeUp.signal();
+        while (completedSamples.load() < target)
         {
             if (!isThreadRunning() || exitRequested.load())
                 return;
@@ -191,7 +231,7 @@ public:
         const juce::ScopedLock sl (ringLock);
         exitRequested.store (true);
         signalThreadShouldExit();
-        notify();
+        wakeUp.signal();
         if (!waitForThreadToExit (100))
         {
             juce::Logger::writeToLog ("ThreadedAudioProcessing: waiting for the worker to finish its block");
@@ -203,54 +243,138 @@ public:
     juce::CriticalSection& getRingLock() noexcept { return ringLock; }
     const RingSize& getRingSize() const noexcept { return size; }
     const ProcessSpec& getSpec() const noexcept { return prepared; }
-    int getNumQueuedBlocks() const noexcept { return fifo.getNumReady(); }
-    juce::int64 getNumDroppedBlocks() const noexcept { return dropped.load(); }
-    juce::int64 getNumCompletedBlocks() const noexcept { return completed.load(); }
+    // Samples queued and not yet taken by the worker.
+    int getNumQueuedSamples() const noexcept { return sampleFifo.getNumReady(); }
+    juce::int64 getNumDroppedBlocks() const noexcept { return droppedBlocks.load(); }
+    juce::int64 getNumDroppedSamples() const noexcept { return droppedSamples.load(); }
+    juce::int64 getNumCompletedSamples() const noexcept { return completedSamples.load(); }
 
 private:
+    // One piece: where it stands in the host's time, its length and the samples dropped before it.
+    // The audio thread may lengthen the newest piece until the worker claims it.
+    struct Entry
+    {
+        T metaData{};
+        std::atomic<int> length{0};
+        int numChannels = 0;
+        juce::int64 gapBefore = 0;
+    };
+    static constexpr int claimedBit = 1 << 30;
+
+    void dropBlock (int numSamples) noexcept
+    {
+        pendingGap += numSamples;
+        openEntry = -1; // what follows a gap starts a piece of its own
+        droppedBlocks.fetch_add (1);
+        droppedSamples.fetch_add (numSamples);
+    }
+
+    // Audio thread: adds as much of the block as fits to the newest piece when the block continues
+    // it; returns how many samples it took.
+    int extendOpenEntry (int numSamples, int channels, const T& metaData) noexcept
+    {
+        if (openEntry < 0)
+            return 0;
+        auto& e = entries[(std::size_t)openEntry];
+        const int room = size.blockLength - openLength;
+        if (room <= 0 || e.numChannels != channels ||
+            !MetaDataOffset<T>::continues (e.metaData, openLength, metaData))
+        {
+            openEntry = -1;
+            return 0;
+        }
+        const int taken = std::min (room, numSamples);
+        int expected = openLength;
+        if (!e.length.compare_exchange_strong (expected, openLength + taken))
+        {
+            openEntry = -1; // the worker has it already
+            return 0;
+        }
+        openLength += taken;
+        return taken;
+    }
+
     void run() override
     {
         while (!threadShouldExit())
         {
             const auto passStart = std::chrono::steady_clock::now();
+            wakePending.store (false);
             drainQueuedBlocks();
             drained.signal();
-            reportDroppedBlocks();
+            reportDroppedSamples();
 
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (
                                      std::chrono::steady_clock::now() - passStart)
                                      .count();
             const auto rest = static_cast<long long> (periodMs.load()) - elapsed;
             if (rest > 0 && !threadShouldExit())
-                wait (static_cast<int> (rest));
+                wakeUp.wait (static_cast<int> (rest));
         }
         drained.signal();
     }
 
     void drainQueuedBlocks()
     {
-        while (!threadShouldExit() && fifo.getNumReady() > 0)
+        while (!threadShouldExit() && entryFifo.getNumReady() > 0)
         {
             // Someone re-prepares or stops the ring: let them finish instead of spinning on the lock.
             if (!ringLock.tryEnter())
             {
-                wait (1);
+                wakeUp.wait (1);
                 continue;
             }
-
-            int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-            fifo.prepareToRead (1, start1, size1, start2, size2);
-            if (size1 > 0 && !threadShouldExit())
-            {
-                // Without a job the block is consumed all the same, so an offline wait still ends.
-                if (job)
-                    runJob (slots[(std::size_t)start1]);
-            }
-            fifo.finishedRead (size1);
-            if (size1 > 0)
-                completed.fetch_add (1);
+            const bool took = takeNextPiece();
             ringLock.exit();
+            if (!took)
+                break;
         }
+    }
+
+    // With the ring lock held: moves the oldest piece out of the ring and runs the job on it. The
+    // newest piece is left to grow while the host goes on sending contiguous audio; it is taken
+    // once complete, when an offline wait needs it, or when it did not grow for a whole pass.
+    bool takeNextPiece()
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        entryFifo.prepareToRead (1, start1, size1, start2, size2);
+        if (size1 <= 0)
+            return false;
+        auto& e = entries[(std::size_t)start1];
+        const int seen = e.length.load();
+        const bool newest = entryFifo.getNumReady() == 1;
+        if (newest && seen < size.blockLength && completedSamples.load() >= drainTarget.load() &&
+            !(seenOpenEntry == start1 && seenOpenLength == seen))
+        {
+            seenOpenEntry = start1;
+            seenOpenLength = seen;
+            return false;
+        }
+        seenOpenEntry = -1;
+
+        const int length = e.length.fetch_or (claimedBit) & ~claimedBit;
+        piece.metaData = e.metaData;
+        piece.numChannels = e.numChannels;
+        piece.samplesDroppedBefore = e.gapBefore;
+        piece.startSample = 0;
+        piece.numSamples = length;
+        sampleFifo.prepareToRead (length, start1, size1, start2, size2);
+        for (int ch = 0; ch < piece.numChannels; ++ch)
+        {
+            float* to = piece.buffer.getWritePointer (ch);
+            if (size1 > 0)
+                juce::FloatVectorOperations::copy (to, samples.getReadPointer (ch, start1), size1);
+            if (size2 > 0)
+                juce::FloatVectorOperations::copy (to + size1, samples.getReadPointer (ch, start2), size2);
+        }
+        sampleFifo.finishedRead (size1 + size2);
+        entryFifo.finishedRead (1);
+
+        // Without a job the piece is consumed all the same, so an offline wait still ends.
+        if (job && !threadShouldExit())
+            runJob (piece);
+        completedSamples.fetch_add (length);
+        return true;
     }
 
     void runJob (const Slot& slot)
@@ -270,32 +394,55 @@ private:
         }
     }
 
-    // The audio thread only counts; the worker says it once per preparation.
-    void reportDroppedBlocks()
+    // The audio thread only counts; the worker says it, at most once a second.
+    void reportDroppedSamples()
     {
-        const auto n = dropped.load();
-        if (n > 0 && reportedDrops.load() == 0)
-        {
-            reportedDrops.store (n);
-            juce::Logger::writeToLog (
-                "ThreadedAudioProcessing: the block ring was full; blocks are being dropped (" +
-                juce::String (n) + " so far)");
-        }
+        const auto n = droppedSamples.load();
+        if (n <= reportedDroppedSamples)
+            return;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (lastDropReportMs != 0 && now - lastDropReportMs < 1000u)
+            return;
+        lastDropReportMs = std::max (1u, now);
+        const auto newlyDropped = n - reportedDroppedSamples;
+        reportedDroppedSamples = n;
+        juce::Logger::writeToLog (
+            "ThreadedAudioProcessing: the block ring was full; " + juce::String (newlyDropped) +
+            " samples were dropped and are not measured (" + juce::String (n) + " so far)");
     }
 
     ProcessSpec prepared;
     RingSize size;
     Job job;
-    juce::AbstractFifo fifo{1};
-    std::unique_ptr<Slot[]> slots;
+    juce::AudioBuffer<float> samples;
+    juce::AbstractFifo sampleFifo{1};
+    std::unique_ptr<Entry[]> entries;
+    juce::AbstractFifo entryFifo{1};
+    Slot piece;
     std::atomic<int> periodMs{10};
     juce::CriticalSection ringLock;
     juce::WaitableEvent drained;
-    std::atomic<juce::int64> pushed{0};
-    std::atomic<juce::int64> completed{0};
-    std::atomic<juce::int64> dropped{0};
+    vantor::WakeUpSignal wakeUp;
+    std::atomic<bool> wakePending{false};
     std::atomic<bool> exitRequested{false};
-    std::atomic<juce::int64> reportedDrops{0};
+
+    // The audio thread's own: the newest piece while it may still grow, and the samples dropped
+    // since the last queued piece.
+    int openEntry = -1;
+    int openLength = 0;
+    juce::int64 pendingGap = 0;
+
+    // The worker's own: the newest piece as the last pass left it.
+    int seenOpenEntry = -1;
+    int seenOpenLength = 0;
+    juce::int64 reportedDroppedSamples = 0;
+    juce::uint32 lastDropReportMs = 0;
+
+    std::atomic<juce::int64> pushedSamples{0};
+    std::atomic<juce::int64> completedSamples{0};
+    std::atomic<juce::int64> drainTarget{0};
+    std::atomic<juce::int64> droppedBlocks{0};
+    std::atomic<juce::int64> droppedSamples{0};
 };
 
 } // namespace Audio

@@ -83,7 +83,7 @@ public:
                 const auto callback = entries[i]->callback; // survives the callback removing its entry
                 const auto value = changed.tree.getProperty (changed.property);
                 if (callback)
-                    callback (changed, value);
+                    callChecked (callback, changed, value);
                 if (alive.expired()) // the callback destroyed the listener
                     return;
             }
@@ -91,6 +91,26 @@ public:
     }
 
 private:
+    // A failing callback (a profile lookup, a reset) is logged; it neither stops the other
+    // callbacks nor reaches the message loop.
+    static void callChecked (const Callback& callback, const ValueTreeProperty& changed,
+                             const juce::var& value)
+    {
+        try
+        {
+            callback (changed, value);
+        }
+        catch (const std::exception& e)
+        {
+            juce::Logger::writeToLog ("property change of " + changed.property.toString() +
+                                      " failed: " + e.what());
+        }
+        catch (...)
+        {
+            juce::Logger::writeToLog ("property change of " + changed.property.toString() + " failed");
+        }
+    }
+
     struct Entry
     {
         ValueTreeProperty place;

@@ -63,6 +63,7 @@ PluginProcessor::Impl::Impl (PluginProcessor& p, bool isStandaloneProcessor,
     const auto builtIn = Processing::ProfileManager::createBuiltInProfiles();
     for (std::size_t i = 0; i < builtIn.size(); ++i)
         profileManager.add (builtIn[i], i == 0);
+    publishActiveProfile();
     profileManager.profileSwitchedCallbacks.emplace_back ([this] { onProfileChanged(); });
     profileManager.profileChangedCallbacks.emplace_back ([this] { onProfileChanged(); });
 
@@ -226,11 +227,15 @@ void PluginProcessor::Impl::prepareToPlay (double sampleRate, int maximumBlockSi
         maximumBlockSize == currentBlockSize && channels == currentChannelSet)
         return;
 
+    // The rows due for the measurement about to restart reach the log while its meters still exist.
+    if (configured)
+        flushLog();
+
     currentSampleRate = static_cast<double> (rate);
     currentBlockSize = maximumBlockSize;
     currentChannelSet = channels;
     const int numChannels = channels.size();
-    workBuffer.setSize (numChannels, worker.getRingSize().slotLength);
+    workBuffer.setSize (numChannels, worker.getRingSize().blockLength);
     workBuffer.clear();
     lastBlockTimeMs = nowMs();
 
@@ -262,14 +267,16 @@ void PluginProcessor::Impl::prepareToPlay (double sampleRate, int maximumBlockSi
     momentaryPeakChain.setup (static_cast<float> (blocksPerSecond));
     shortTermPeakChain.setup (static_cast<float> (blocksPerSecond));
 
-    units->configure (currentSampleRate, maximumBlockSize, channels, profileManager.getActiveProfile());
+    units->configure (currentSampleRate, maximumBlockSize, channels, *getActiveProfileSnapshot());
 
     correlationState.prepare (currentSampleRate,
                               channels.getChannelIndexForType (juce::AudioChannelSet::left),
                               channels.getChannelIndexForType (juce::AudioChannelSet::right));
 
-    if (!configured)
-        resetAll (true);
+    // New meters measure from the start: what was measured before belongs to another setup, and a
+    // time line, ranges or peaks carried over would report time as measured by meters that never
+    // saw it. The measurement restarts as a reset restarts it.
+    resetAll (true);
 
     positionManager.update (sampleRate, {});
     configured = true;
@@ -341,7 +348,7 @@ void PluginProcessor::Impl::resetAll (bool toggleResetSignal)
     constantLogger.restart();
     lastMeasuredEnd.set (Time());
 
-    units->reset (profileManager.getActiveProfile());
+    units->reset (*getActiveProfileSnapshot());
 
     positionManager.resetAll();
     timeLine.reset (true);
@@ -443,6 +450,11 @@ void PluginProcessor::Impl::processQueuedBlock (const Worker::Slot& block)
 
     if (const auto frameRate = block.metaData.getFrameRate())
         rt.framesPerSecond.set (static_cast<float> (frameRate->getEffectiveRate()));
+
+    // Samples the ring had to drop before this block were not measured: the time positions move on
+    // past them, so the units see a jump and the stretch stays a gap in their recorded ranges.
+    if (state == State::measuring && block.samplesDroppedBefore > 0)
+        positionManager.advanceAll (block.samplesDroppedBefore);
 
     positionManager.update (currentSampleRate, block.metaData);
     mapChannels (block);
@@ -637,8 +649,22 @@ void PluginProcessor::Impl::publishTruePeaks (RealtimeParameters::MeasurementSta
 }
 
 //==============================================================================
+void PluginProcessor::Impl::publishActiveProfile()
+{
+    std::atomic_store (&activeProfile,
+                       std::shared_ptr<const Processing::Profile> (
+                           std::make_shared<Processing::Profile> (profileManager.getActiveProfile())));
+}
+
+std::shared_ptr<const Processing::Profile> PluginProcessor::Impl::getActiveProfileSnapshot() const
+{
+    return std::atomic_load (&activeProfile);
+}
+
 void PluginProcessor::Impl::onProfileChanged()
 {
+    // First, so a reset this change asks for configures the units from the new profile.
+    publishActiveProfile();
     try
     {
         // Before the first preparation the units hold no settings to compare; preparing configures

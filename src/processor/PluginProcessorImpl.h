@@ -1,9 +1,7 @@
 #pragma once
 
 #include "engine/IOManager.h"
-#include "processor/MeasuringUnits.h"
 #include "engine/PeakBallistics.h"
-#include "processor/PluginProcessor.h"
 #include "engine/ProcessingBlockRecord.h"
 #include "engine/PublishedValue.h"
 #include "engine/RealtimeParameters.h"
@@ -11,6 +9,8 @@
 #include "engine/TimeLine.h"
 #include "engine/TimeLinePositionManager.h"
 #include "engine/ValueTreePropertyListener.h"
+#include "processor/MeasuringUnits.h"
+#include "processor/PluginProcessor.h"
 #include "profiles/ConstantLogger.h"
 #include "profiles/ProfileManager.h"
 #include "profiles/ReportWriter.h"
@@ -92,6 +92,10 @@ private:
     void activateTimeBase();
     void flushLog();
     void onProfileChanged();
+    // The message thread copies the active profile whenever it switches or changes; the worker (in
+    // resetAll) and the host's set-up thread (in prepareToPlay) read that copy, never the manager.
+    void publishActiveProfile();
+    std::shared_ptr<const Processing::Profile> getActiveProfileSnapshot() const;
     void onProfileChangedForCompliance();
     void stopMeasuringFromAnyThread();
     bool isRestoring() const noexcept;
@@ -118,6 +122,7 @@ private:
     // The worker's per-block copies of the true-peak lists, kept so publishing allocates nothing.
     std::vector<float> latestPeaksScratch, maximumPeaksScratch;
     Processing::ProfileManager profileManager;
+    std::shared_ptr<const Processing::Profile> activeProfile;
     IOManager ioManager;
     TimeLine timeLine;
     TimeLinePositionManager positionManager;

@@ -105,13 +105,13 @@ TEST (EngineRules, LevelsAndEdges)
 
 TEST (EngineRules, SanitisedCopyHasTheBitsOfThePlainLoop)
 {
-    // The plain loop the copy replaces.
+    // The plain loop the copy replaces: not a number, infinite or wild gives silence.
     const auto plain = [] (float* samples, int n, float gain)
     {
         for (int i = 0; i < n; ++i)
         {
             const float x = samples[i] * gain;
-            samples[i] = std::isfinite (x) ? x : 0.0f;
+            samples[i] = std::isfinite (x) && std::abs (x) <= EngineRules::wildSampleLimit ? x : 0.0f;
         }
     };
     constexpr float inf = std::numeric_limits<float>::infinity();
@@ -126,7 +126,13 @@ TEST (EngineRules, SanitisedCopyHasTheBitsOfThePlainLoop)
                               -std::numeric_limits<float>::denorm_min(),
                               std::numeric_limits<float>::max(),
                               -std::numeric_limits<float>::max(),
-                              std::numeric_limits<float>::min()};
+                              std::numeric_limits<float>::min(),
+                              1.0e38f,
+                              -1.5e38f,
+                              EngineRules::wildSampleLimit,
+                              -EngineRules::wildSampleLimit,
+                              std::nextafter (EngineRules::wildSampleLimit, inf),
+                              32768.0f};
 
     std::mt19937 rng (11);
     std::uniform_real_distribution<float> u (-2.0f, 2.0f);
@@ -146,7 +152,8 @@ TEST (EngineRules, SanitisedCopyHasTheBitsOfThePlainLoop)
                 EngineRules::copySanitisedAndScaled (copied.data(), source.data() + offset, n, gain);
                 // An empty expectation has no data pointer to compare against.
                 if (n > 0)
-                    ASSERT_EQ (std::memcmp (copied.data(), expected.data(), sizeof (float) * (std::size_t)n), 0)
+                    ASSERT_EQ (std::memcmp (copied.data(), expected.data(), sizeof (float) * (std::size_t)n),
+                               0)
                         << "gain " << gain << ", length " << n << ", offset " << offset;
                 EXPECT_EQ (copied[(std::size_t)n], 42.0f) << "nothing written beyond the length";
             }

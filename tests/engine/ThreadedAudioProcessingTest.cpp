@@ -9,29 +9,31 @@ using namespace Audio;
 using Position = juce::AudioPlayHead::PositionInfo;
 using Worker = ThreadedAudioProcessing<Position>;
 
-TEST (RingSize, BlocksSlotsAndPeriod)
+TEST (RingSize, HoldsASecondOfSamplesWhateverTheBlocks)
 {
     struct Case
     {
         double rate;
         int block;
-        int blocksPerSecond, slots, slotLength, periodMs;
+        int blockLength, capacity, periodMs;
     };
     const Case cases[] = {
-        {48000.0, 512, 93, 94, 512, 10},     {44100.0, 4096, 10, 11, 4096, 100},
-        {44100.0, 64, 689, 690, 64, 1},      {192000.0, 8192, 23, 24, 8192, 43},
-        {48000.0, 1, 48000, 48001, 1, 1},    {768000.0, 1, 65536, 65537, 1, 1}, // bounded
-        {44100.0, 65536, 8, 9, 16384, 125}, // longer than a second: split, two blocks fit
-        {48000.0, 96000, 12, 13, 16384, 83}, {0.0, 512, 2, 3, 512, 500}, // no rate yet: the smallest ring
-        {48000.0, 0, 48000, 48001, 1, 1},                                // no block size: one sample per slot
+        {48000.0, 512, 512, 48512, 10},      {44100.0, 4096, 4096, 48196, 100},
+        {44100.0, 64, 64, 44164, 1},         {192000.0, 8192, 8192, 200192, 43},
+        {48000.0, 1, 1, 48001, 1},           {8000.0, 16384, 16384, 32768, 1000}, // two blocks at least
+        {44100.0, 65536, 16384, 60484, 500},                                      // longer blocks are split
+        {0.0, 512, 512, 1024, 1000}, // no rate yet: the smallest ring
+        {48000.0, 0, 1, 48001, 1},   // no block size: pieces of one sample
     };
     for (const auto& c : cases)
     {
         const auto r = RingSize::forSetup (c.rate, c.block);
-        EXPECT_EQ (r.blocksPerSecond, c.blocksPerSecond) << c.rate << "/" << c.block;
-        EXPECT_EQ (r.numSlots, c.slots) << c.rate << "/" << c.block;
-        EXPECT_EQ (r.slotLength, c.slotLength) << c.rate << "/" << c.block;
+        EXPECT_EQ (r.blockLength, c.blockLength) << c.rate << "/" << c.block;
+        EXPECT_EQ (r.capacity, c.capacity) << c.rate << "/" << c.block;
         EXPECT_EQ (r.periodMs, c.periodMs) << c.rate << "/" << c.block;
+        // Entries for every piece of a full ring, and for host blocks of 16 samples that all jump.
+        EXPECT_GE (r.numEntries, std::min (r.capacity, r.capacity / 16 + r.capacity / r.blockLength))
+            << c.rate << "/" << c.block;
     }
 }
 
@@ -42,6 +44,7 @@ struct Received
     std::vector<std::vector<float>> channels;
     int numSamples = 0;
     juce::int64 position = -1;
+    juce::int64 droppedBefore = 0;
 };
 
 // A worker whose job keeps a copy of every block it is given.
@@ -59,6 +62,7 @@ struct Recording
                 Received r;
                 r.numSamples = slot.numSamples;
                 r.position = slot.metaData.getTimeInSamples().orFallback (-1);
+                r.droppedBefore = slot.samplesDroppedBefore;
                 for (int ch = 0; ch < slot.numChannels; ++ch)
                     r.channels.emplace_back (slot.buffer.getReadPointer (ch, slot.startSample),
                                              slot.buffer.getReadPointer (ch, slot.startSample) +
@@ -185,19 +189,20 @@ TEST (ThreadedAudioProcessing, AFullRingCountsTheDroppedBlocks)
             release.wait (5000);
             ++ran;
         });
-    // 10 blocks per second: the ring holds 10 blocks.
+    // The ring holds one second and a block: 11 blocks, besides the one with the job.
     ASSERT_TRUE (worker.prepare ({48000.0, 4800, 1}));
-    EXPECT_EQ (worker.getRingSize().numSlots, 11);
+    EXPECT_EQ (worker.getRingSize().capacity, 52800);
 
     const auto block = numbered (1, 4800, 0.0f);
     int accepted = 0;
     while (accepted < 100 && worker.push (block, 0, 4800, {}))
         ++accepted;
-    EXPECT_GE (accepted, 10);
-    EXPECT_LE (accepted, 11) << "one block may already be with the job";
+    EXPECT_GE (accepted, 11);
+    EXPECT_LE (accepted, 12) << "one block may already be with the job";
     EXPECT_EQ (worker.getNumDroppedBlocks(), 1);
     EXPECT_FALSE (worker.push (block, 0, 4800, {}));
     EXPECT_EQ (worker.getNumDroppedBlocks(), 2);
+    EXPECT_EQ (worker.getNumDroppedSamples(), 9600);
 
     release.signal();
     worker.waitUntilDrained();
@@ -225,7 +230,7 @@ TEST (ThreadedAudioProcessing, OfflineWaitEndsWhenTheWorkerIsStopped)
     // Preparing again starts the thread with a fresh ring.
     ASSERT_TRUE (worker.prepare ({44100.0, 256, 2}));
     EXPECT_TRUE (worker.isThreadRunning());
-    EXPECT_EQ (worker.getNumQueuedBlocks(), 0);
+    EXPECT_EQ (worker.getNumQueuedSamples(), 0);
 }
 
 TEST (ThreadedAudioProcessing, BlocksWithoutAJobAreConsumedAndAThrowingJobKeepsTheWorkerAlive)
@@ -235,7 +240,7 @@ TEST (ThreadedAudioProcessing, BlocksWithoutAJobAreConsumedAndAThrowingJobKeepsT
     const auto block = numbered (1, 128, 0.0f);
     ASSERT_TRUE (worker.push (block, 0, 128, {}));
     worker.waitUntilDrained();
-    EXPECT_EQ (worker.getNumCompletedBlocks(), 1);
+    EXPECT_EQ (worker.getNumCompletedSamples(), 128);
 
     std::atomic<int> calls{0};
     worker.setJob (
@@ -277,7 +282,101 @@ TEST (ThreadedAudioProcessing, AnUnchangedSpecKeepsTheRing)
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE (worker.push (block, 0, 512, {}));
     ASSERT_TRUE (worker.prepare ({48000.0, 512, 2}));
-    EXPECT_GE (worker.getNumQueuedBlocks(), 4);
+    EXPECT_GE (worker.getNumQueuedSamples(), 4 * 512);
     release.signal();
     worker.stop();
+}
+
+namespace
+{
+Position playingAt (juce::int64 samples)
+{
+    auto p = at (samples);
+    p.setIsPlaying (true);
+    return p;
+}
+
+juce::int64 totalSamples (Recording& r)
+{
+    const std::lock_guard<std::mutex> l (r.lock);
+    juce::int64 n = 0;
+    for (const auto& b : r.blocks)
+        n += b.numSamples;
+    return n;
+}
+} // namespace
+
+TEST (ThreadedAudioProcessing, ASecondOfSmallBlocksWaitsWholeForAPausedWorker)
+{
+    struct Case
+    {
+        int announced, block;
+    };
+    for (const auto c : {Case{4096, 64}, Case{4096, 1}, Case{512, 512}, Case{8192, 1024}})
+    {
+        Recording r;
+        ASSERT_TRUE (r.worker.prepare ({48000.0, (juce::uint32)c.announced, 2}));
+        const auto second = numbered (2, 48000, 0.0f);
+        {
+            const juce::ScopedLock paused (r.worker.getRingLock());
+            for (int start = 0; start < 48000; start += c.block)
+                ASSERT_TRUE (
+                    r.worker.push (second, start, std::min (c.block, 48000 - start), playingAt (start)))
+                    << c.announced << "/" << c.block << " at " << start;
+        }
+        r.worker.waitUntilDrained();
+        EXPECT_EQ (r.worker.getNumDroppedSamples(), 0);
+
+        // Contiguous blocks are measured in pieces of the announced length, each at its own position.
+        const std::lock_guard<std::mutex> l (r.lock);
+        juce::int64 position = 0;
+        for (const auto& got : r.blocks)
+        {
+            EXPECT_EQ (got.position, position) << c.announced << "/" << c.block;
+            EXPECT_TRUE (got.numSamples == c.announced || position + got.numSamples == 48000);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < got.numSamples; i += 97)
+                    ASSERT_EQ (got.channels[(std::size_t)ch][(std::size_t)i],
+                               second.getSample (ch, (int)position + i));
+            position += got.numSamples;
+        }
+        EXPECT_EQ (position, 48000) << c.announced << "/" << c.block;
+    }
+}
+
+TEST (ThreadedAudioProcessing, AStretchDroppedByAFullRingIsAGapBeforeTheNextPiece)
+{
+    Recording r;
+    ASSERT_TRUE (r.worker.prepare ({48000.0, 4800, 1}));
+    const auto block = numbered (1, 4800, 0.0f);
+    {
+        const juce::ScopedLock paused (r.worker.getRingLock());
+        for (int k = 0; k < 11; ++k)
+            ASSERT_TRUE (r.worker.push (block, 0, 4800, playingAt (k * 4800)));
+        EXPECT_FALSE (r.worker.push (block, 0, 4800, playingAt (52800)));
+        EXPECT_FALSE (r.worker.push (block, 0, 4800, playingAt (57600)));
+    }
+    r.worker.waitUntilDrained();
+    ASSERT_TRUE (r.worker.push (block, 0, 4800, playingAt (62400)));
+    r.worker.waitUntilDrained();
+    EXPECT_EQ (r.worker.getNumDroppedSamples(), 9600);
+    EXPECT_EQ (totalSamples (r), 12 * 4800);
+    const std::lock_guard<std::mutex> l (r.lock);
+    ASSERT_EQ (r.blocks.size(), 12u);
+    for (std::size_t k = 0; k < 11; ++k)
+        EXPECT_EQ (r.blocks[k].droppedBefore, 0);
+    EXPECT_EQ (r.blocks[11].droppedBefore, 9600);
+    EXPECT_EQ (r.blocks[11].position, 62400);
+}
+
+TEST (ThreadedAudioProcessing, APieceThatStopsGrowingIsMeasuredWithoutAnotherBlock)
+{
+    Recording r;
+    ASSERT_TRUE (r.worker.prepare ({48000.0, 4096, 1}));
+    const auto block = numbered (1, 100, 0.0f);
+    ASSERT_TRUE (r.worker.push (block, 0, 100, playingAt (0)));
+    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    while (totalSamples (r) < 100 && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (totalSamples (r), 100);
 }

@@ -191,3 +191,35 @@ TEST_F (ListenerTest, AChangeMadeBeforeWatchingIsNotDeliveredLater)
     deliverPending();
     EXPECT_EQ (tags(), juce::StringArray ({"a=1"}));
 }
+
+TEST_F (ListenerTest, AFailingCallbackIsLoggedAndTheOthersStillRun)
+{
+    struct CapturingLogger : juce::Logger
+    {
+        juce::StringArray lines;
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    } logger;
+    juce::Logger::setCurrentLogger (&logger);
+
+    const std::function<void()> throwers[] = {
+        [] { throw std::runtime_error ("cant find value for identifier"); },
+        [] { throw "cant find value for identifier"; },
+    };
+    for (const auto& thrower : throwers)
+    {
+        calls.clear();
+        logger.lines.clear();
+        ValueTreePropertyListener listener;
+        listener.addProperty (
+            {tree, "a"}, [&thrower] (const ValueTreeProperty&, const juce::var&) { thrower(); },
+            juce::dontSendNotification);
+        listener.addProperty ({tree, "b"}, record ("b"), juce::dontSendNotification);
+        tree.setProperty ("a", (int)tree["a"] + 1, nullptr);
+        tree.setProperty ("b", (int)tree["b"] + 1, nullptr);
+        deliverPending();
+        EXPECT_EQ (calls.size(), 1u) << "the other watcher is still called";
+        ASSERT_EQ (logger.lines.size(), 1);
+        EXPECT_TRUE (logger.lines[0].contains ("property change of a failed")) << logger.lines[0];
+    }
+    juce::Logger::setCurrentLogger (nullptr);
+}

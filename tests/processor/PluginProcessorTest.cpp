@@ -277,7 +277,7 @@ TEST (PluginProcessor, ThePreparedSetupDecidesWhatIsConfiguredAgain)
     EXPECT_EQ (host.values().blocksPerSecond.get(), 94);
     EXPECT_EQ (host.values().maxTruePeaks.size(), 2u);
     EXPECT_EQ (host.values().maxTruePeaks.get()->front().identifier.getLongestName(), "max. True Peak [0]");
-    EXPECT_EQ (host.processor.getImpl().getWorker().getRingSize().numSlots, 94);
+    EXPECT_EQ (host.processor.getImpl().getWorker().getRingSize().capacity, 48512);
     EXPECT_EQ (host.processor.getImpl().getWorker().getRingSize().periodMs, 10);
 
     host.prepare (48000.0, 512);
@@ -286,10 +286,10 @@ TEST (PluginProcessor, ThePreparedSetupDecidesWhatIsConfiguredAgain)
 
     host.prepare (44100.0, 512);
     EXPECT_EQ (host.withUnits ([] (auto& u) { return u.configures; }), 2);
-    EXPECT_EQ (host.withUnits ([] (auto& u) { return u.resets; }), 1)
-        << "a new rate configures but does not reset";
+    EXPECT_EQ (host.withUnits ([] (auto& u) { return u.resets; }), 2)
+        << "a new rate configures and restarts the measurement";
     EXPECT_EQ (host.withUnits ([] (auto& u) { return u.configuredRate; }), 44100.0);
-    EXPECT_EQ (host.processor.getImpl().getWorker().getRingSize().numSlots, 87);
+    EXPECT_EQ (host.processor.getImpl().getWorker().getRingSize().capacity, 44612);
 
     // The host changes the layout: the internal layout follows and the units are configured for it.
     ASSERT_TRUE (host.setLayout (C::create5point1()));
