@@ -125,8 +125,6 @@ public:
             drainTarget.store (0);
             droppedBlocks.store (0);
             droppedSamples.store (0);
-            reportedDroppedSamples = 0;
-            lastDropReportMs = 0;
         }
 
         if (!isThreadRunning())
@@ -398,6 +396,9 @@ private:
     void reportDroppedSamples()
     {
         const auto n = droppedSamples.load();
+        // A new preparation counts from 0 again.
+        if (n < reportedDroppedSamples)
+            reportedDroppedSamples = 0;
         if (n <= reportedDroppedSamples)
             return;
         const auto now = juce::Time::getMillisecondCounter();
@@ -432,7 +433,8 @@ private:
     int openLength = 0;
     juce::int64 pendingGap = 0;
 
-    // The worker's own: the newest piece as the last pass left it.
+    // The worker's own: the newest piece as the last pass left it (also set by preparation, under
+    // the ring lock), and the last report of dropped samples.
     int seenOpenEntry = -1;
     int seenOpenLength = 0;
     juce::int64 reportedDroppedSamples = 0;
