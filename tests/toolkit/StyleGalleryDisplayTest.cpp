@@ -9,6 +9,7 @@
 
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
+#include "common/SilentProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,26 +17,6 @@
 
 namespace
 {
-struct SilentProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "silent"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct Window : juce::AudioProcessorEditor
 {
     explicit Window (juce::AudioProcessor& p, int w, int h) : juce::AudioProcessorEditor (p)
