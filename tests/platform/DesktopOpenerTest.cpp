@@ -1,6 +1,8 @@
 #include "platform/DesktopOpener.h"
 #include "platform/Mailer.h"
 
+#include "common/StubPrograms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,28 +37,10 @@ struct StubDesktop
 
     void addStub (const juce::String& name, int exitCode)
     {
-        auto f = bin.getChildFile (name);
-        f.replaceWithText ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.getFullPathName() + "'\nexit " +
-                               juce::String (exitCode) + "\n",
-                           false, false, "\n");
-        f.setExecutePermission (true);
+        teststub::writeRecordingProgram (bin.getChildFile (name), record, exitCode);
     }
 
-    juce::StringArray recorded() const
-    {
-        juce::MemoryBlock data;
-        if (!record.loadFileAsData (data))
-            return {};
-        juce::StringArray args;
-        auto* p = static_cast<const char*> (data.getData());
-        for (size_t start = 0, i = 0; i < data.getSize(); ++i)
-            if (p[i] == 0)
-            {
-                args.add (juce::String::fromUTF8 (p + start, (int)(i - start)));
-                start = i + 1;
-            }
-        return args;
-    }
+    juce::StringArray recorded() const { return teststub::readRecord (record); }
 
     juce::File makeFile (const juce::String& name, bool executable = false) const
     {

@@ -1,5 +1,7 @@
 #include "support/CrashReporting.h"
 
+#include "common/StubPrograms.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,11 +28,7 @@ struct CrashSandbox
     {
         root.getChildFile ("state").createDirectory();
         ::setenv ("XDG_STATE_HOME", root.getChildFile ("state").getFullPathName().toRawUTF8(), 1);
-        reporter.replaceWithText ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.getFullPathName() +
-                                      ".part'\nmv '" + record.getFullPathName() + ".part' '" +
-                                      record.getFullPathName() + "'\n",
-                                  false, false, "\n");
-        reporter.setExecutePermission (true);
+        teststub::writeRecordingProgram (reporter, record);
         CR::setDumpBaseFolder ({});
     }
     ~CrashSandbox()
@@ -44,23 +42,7 @@ struct CrashSandbox
         root.deleteRecursively();
     }
 
-    juce::StringArray recorded (int timeoutMs = 10000) const
-    {
-        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-             !record.existsAsFile() && juce::Time::getMillisecondCounter() < end;)
-            juce::Thread::sleep (10);
-        juce::MemoryBlock data;
-        record.loadFileAsData (data);
-        juce::StringArray args;
-        auto* p = static_cast<const char*> (data.getData());
-        for (size_t start = 0, i = 0; i < data.getSize(); ++i)
-            if (p[i] == 0)
-            {
-                args.add (juce::String::fromUTF8 (p + start, (int)(i - start)));
-                start = i + 1;
-            }
-        return args;
-    }
+    juce::StringArray recorded() const { return teststub::readRecord (record, 10000); }
 };
 
 const char* const crashTimeKeys[] = {
