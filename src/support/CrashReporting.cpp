@@ -91,6 +91,15 @@ void addEntries (State& s, const char* text, size_t length)
                            entry.fromFirstOccurrenceOf ("=", false, false));
     }
 }
+// The same text the crash handler writes, kept as annotations.
+void addCrashTimeEntries (State& s, void (*write) (SignalSafeText&, const char*) noexcept)
+{
+    CrashTimeAnnotations::start();
+    char buffer[1024];
+    SignalSafeText text (buffer, sizeof (buffer));
+    write (text, "");
+    addEntries (s, buffer, text.getLength());
+}
 } // namespace
 
 void setUpCrashReporting()
@@ -119,11 +128,7 @@ void handleCrash()
 {
     auto& s = state();
     const std::lock_guard<std::recursive_mutex> hold (s.lock);
-    CrashTimeAnnotations::start();
-    char buffer[1024];
-    SignalSafeText text (buffer, sizeof (buffer));
-    CrashTimeAnnotations::addTimes (text, "");
-    addEntries (s, buffer, text.getLength());
+    addCrashTimeEntries (s, CrashTimeAnnotations::addTimes);
     addSystemAnnotations();
     launchFaultRelay();
 }
@@ -143,11 +148,7 @@ void addSystemAnnotations()
 {
     auto& s = state();
     const std::lock_guard<std::recursive_mutex> hold (s.lock);
-    CrashTimeAnnotations::start();
-    char buffer[1024];
-    SignalSafeText text (buffer, sizeof (buffer));
-    CrashTimeAnnotations::addSystem (text, "");
-    addEntries (s, buffer, text.getLength());
+    addCrashTimeEntries (s, CrashTimeAnnotations::addSystem);
     publishPlanLocked (s);
 }
 

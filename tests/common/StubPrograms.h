@@ -2,10 +2,30 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+
 // Stand-ins for desktop programs (xdg-open, xdg-email, a crash reporter): shell scripts that record
 // the arguments they get, NUL-separated, so tests see exactly what arrived.
 namespace teststub
 {
+
+// Sets an environment variable for the life of the object and restores it after.
+struct ScopedEnvironmentVariable
+{
+    juce::String name;
+    bool wasSet = std::getenv (name.toRawUTF8()) != nullptr;
+    juce::String old = juce::SystemStats::getEnvironmentVariable (name, {});
+
+    ScopedEnvironmentVariable (const juce::String& n, const juce::String& value) : name (n) { set (value); }
+    ~ScopedEnvironmentVariable()
+    {
+        if (wasSet)
+            set (old);
+        else
+            ::unsetenv (name.toRawUTF8());
+    }
+    void set (const juce::String& value) const { ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1); }
+};
 
 // Writes an executable script that records its arguments into `record` (written whole, by renaming,
 // so a reader never sees half of it) and exits with exitCode.

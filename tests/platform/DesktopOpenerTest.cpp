@@ -20,20 +20,16 @@ struct StubDesktop
     juce::File root = tmp.getFile();
     juce::File bin = root.getChildFile ("bin");
     juce::File record = root.getChildFile ("record");
-    juce::String oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    teststub::ScopedEnvironmentVariable path{
+        "PATH", bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {})};
 
     StubDesktop()
     {
         bin.createDirectory();
         addStub ("xdg-open", 0);
         addStub ("xdg-email", 0);
-        ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
     }
-    ~StubDesktop()
-    {
-        ::setenv ("PATH", oldPath.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
+    ~StubDesktop() { root.deleteRecursively(); }
 
     void addStub (const juce::String& name, int exitCode)
     {
@@ -117,7 +113,7 @@ TEST (DesktopTools, MissingProgramsGiveFalse)
     auto file = stub.makeFile ("KESTRA Report 19.12.24.txt");
     const auto emptyBin = stub.root.getChildFile ("empty");
     emptyBin.createDirectory();
-    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+    stub.path.set (emptyBin.getFullPathName());
     EXPECT_FALSE (DesktopOpener::openFile (file));
     EXPECT_FALSE (DesktopOpener::openAddress ("https://example.com"));
     EXPECT_FALSE (Mailer::composeWithAttachment (file.getFileName(), file));

@@ -22,12 +22,12 @@ struct CrashSandbox
     juce::File root = tmp.getFile();
     juce::File record = root.getChildFile ("record");
     juce::File reporter = root.getChildFile ("reporter");
-    juce::String oldState = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
+    teststub::ScopedEnvironmentVariable state{"XDG_STATE_HOME",
+                                              root.getChildFile ("state").getFullPathName()};
 
     CrashSandbox()
     {
         root.getChildFile ("state").createDirectory();
-        ::setenv ("XDG_STATE_HOME", root.getChildFile ("state").getFullPathName().toRawUTF8(), 1);
         teststub::writeRecordingProgram (reporter, record);
         CR::setDumpBaseFolder ({});
     }
@@ -35,10 +35,6 @@ struct CrashSandbox
     {
         CR::setDumpBaseFolder ({});
         CR::setCrashReporter ({});
-        if (oldState.isEmpty())
-            ::unsetenv ("XDG_STATE_HOME");
-        else
-            ::setenv ("XDG_STATE_HOME", oldState.toRawUTF8(), 1);
         root.deleteRecursively();
     }
 
