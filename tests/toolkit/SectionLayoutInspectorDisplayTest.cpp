@@ -70,5 +70,9 @@ TEST (SectionLayoutInspector, OutlinesSectionsAndDescribesTheOneUnderTheMouse)
     EXPECT_EQ (inspector.getSectionColour (top), topColour);
     EXPECT_NE (again.getPixelAt (t.getX() + 2, t.getY() + 10), topColour);
     EXPECT_EQ (again.getPixelAt (l.getX(), l.getY() + 10), leftColour);
+    auto* added = content->addSection ("Added");
+    EXPECT_EQ (inspector.getSectionColour (added), juce::Colour());
+    testgui::paintComponent (host);
+    EXPECT_NE (inspector.getSectionColour (added), juce::Colour());
 }
 } // namespace

@@ -261,6 +261,13 @@ TEST (Section, AComponentIsDrawnBelowItsDescendants)
     EXPECT_EQ (a.getParentComponent(), nullptr);
     EXPECT_EQ (outer->getNumChildren(), 0);
 
+    // A component's section is named after its ID, or after its name when it has none.
+    juce::Component named ("name");
+    EXPECT_EQ (root.addComponent (&named, false)->getName(), "name");
+    named.setComponentID ("id");
+    EXPECT_EQ (root.addComponent (&named, false)->getName(), "id");
+    EXPECT_EQ (root.addComponent (nullptr, false)->getComponent(), nullptr);
+
     EXPECT_EQ (outer->releaseComponent(), &b);
     EXPECT_EQ (b.getParentComponent(), nullptr);
 }
