@@ -66,6 +66,16 @@ void DropShadowFX::componentParentHierarchyChanged (juce::Component& c)
     }
 }
 
+void DropShadowFX::componentBeingDeleted (juce::Component& c)
+{
+    if (&c != owner)
+        return;
+    owner->removeComponentListener (this);
+    owner = nullptr;
+    updateParent();
+    updateShadows();
+}
+
 void DropShadowFX::updateParent()
 {
     if (auto* parent = lastParent.get())

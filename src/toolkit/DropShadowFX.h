@@ -22,6 +22,8 @@ public:
     void componentVisibilityChanged (juce::Component& c) override;
     void componentChildrenChanged (juce::Component& c) override;
     void componentParentHierarchyChanged (juce::Component& c) override;
+    // An owner deleted before the effect leaves it without owner and window, never dangling.
+    void componentBeingDeleted (juce::Component& c) override;
 
     // The current shadow window, or null.
     juce::Component* getShadowWindow() const { return shadowWindow.get(); }

@@ -21,7 +21,11 @@ public:
         explicit Binding (juce::AudioProcessorParameter* parameterToWatch) : parameter (parameterToWatch) {}
         ~Binding() override { cancelPendingUpdate(); }
 
-        float currentValue() const { return useCachedValue ? cachedValue.load() : parameter->getValue(); }
+        // The cached value when asked for, or when there is no parameter to ask.
+        float currentValue() const
+        {
+            return useCachedValue || parameter == nullptr ? cachedValue.load() : parameter->getValue();
+        }
         void handleAsyncUpdate() override
         {
             if (onChange)

@@ -9,39 +9,49 @@ namespace
 // A bare virtual display (xvfb-run, no window manager) lacks the window-manager atoms that the
 // framework looks up without creating and then uses unchecked when it makes a window, which ends
 // the process with an X error. Creating them first, on a connection of our own, avoids that; the
-// connection stays open for the whole run, because a server whose last client leaves resets itself
-// and forgets its atoms.
-void createWindowManagerAtoms()
+// connection stays open until the framework has shut down, because a server whose last client
+// leaves resets itself and forgets its atoms.
+class WindowManagerAtoms
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        return;
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return;
-    using OpenDisplay = void* (*)(const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-    if (open != nullptr && intern != nullptr)
+public:
+    WindowManagerAtoms()
     {
-        if (auto* display = open (nullptr))
-        {
-            for (auto* name :
-                 {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
-                intern (display, name, 0);
+        if (std::getenv ("DISPLAY") == nullptr)
             return;
-        }
+        library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        using OpenDisplay = void* (*)(const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+        if (open == nullptr || intern == nullptr || (display = open (nullptr)) == nullptr)
+            return;
+        for (auto* name :
+             {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+            intern (display, name, 0);
     }
-    dlclose (x11);
-}
+
+    ~WindowManagerAtoms()
+    {
+        using CloseDisplay = int (*) (void*);
+        if (display != nullptr)
+            if (auto close = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay")))
+                close (display);
+    }
+
+private:
+    void* library = nullptr; // stays loaded, as the framework's own copy does
+    void* display = nullptr;
+};
 } // namespace
 
 // GoogleTest main for tests that use JUCE: keeps the message manager alive for the whole run.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    createWindowManagerAtoms();
+    const WindowManagerAtoms atoms;
 
     // Engines made by the tests write their constant log into the documents folder: give every
     // run a home of its own so no test ever writes into the real one.

@@ -79,6 +79,16 @@ TEST (DropShadowFX, FollowsItsOwnerDirectlyBehindIt)
     ASSERT_NE (fx.getShadowWindow(), nullptr);
     panel.setSize (0, 100);
     EXPECT_EQ (fx.getShadowWindow(), nullptr);
+
+    // An owner deleted before its effect takes the window with it and leaves nothing dangling.
+    auto early = std::make_unique<juce::Component>();
+    early->setBounds (10, 10, 50, 50);
+    window.parent.addAndMakeVisible (*early);
+    vantor::DropShadowFX outlived (juce::DropShadow (juce::Colour (0x90000000), 4, {0, 0}));
+    outlived.setOwner (early.get());
+    ASSERT_NE (outlived.getShadowWindow(), nullptr);
+    early.reset();
+    EXPECT_EQ (outlived.getShadowWindow(), nullptr);
 }
 
 TEST (DropShadowFX, AnOwnerOnTheDesktopGetsADesktopWindowThatTakesNoInput)
