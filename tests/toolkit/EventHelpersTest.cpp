@@ -20,8 +20,13 @@ struct CountingLook : juce::LookAndFeel_V4
 
 struct LookWatcher : juce::Component
 {
-    void lookAndFeelChanged() override { ++changes; }
+    void lookAndFeelChanged() override
+    {
+        ++changes;
+        seen = &getLookAndFeel();
+    }
     int changes = 0;
+    juce::LookAndFeel* seen = nullptr;
 };
 
 struct Named : juce::Component
@@ -59,7 +64,11 @@ TEST (OwnedLookAndFeel, LooksLiveUntilAfterTheComponentAndAreClearedFirst)
     EXPECT_EQ (&watcher.getLookAndFeel(), sameRaw);
     plain.setLookAndFeel (nullptr);
 
+    // While the component goes, its look is cleared first: its children fall back to the default.
+    LookWatcher child;
+    component->addChildComponent (child);
     component.reset();
+    EXPECT_EQ (child.seen, &juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_EQ (alive, 2); // deleted on a later turn of the message loop
     EXPECT_TRUE (testgui::pumpUntil ([&] { return alive == 0; }, 1000));
 }
