@@ -245,6 +245,23 @@ TEST (EngineConstantLog, EveryWholeIntervalOfAMeasurementReachesTheLogOnce)
     }
 }
 
+TEST (EngineConstantLog, APreparationThatRebuildsTheMetersFirstWritesWhatTheyHeld)
+{
+    ScratchFolder home;
+    Instance instance (home.folder);
+    instance.feed (testaudio::sine (48000.0, 2, 1000.0, -23.0, 5.0));
+    const auto file = home.folder.getChildFile ("KESTRA/ConstLog.log");
+    EXPECT_TRUE (logRows (file).empty());
+
+    instance.processor->prepareToPlay (48000.0, 512); // the same setup: nothing happens
+    EXPECT_TRUE (logRows (file).empty());
+    instance.processor->prepareToPlay (48000.0, 1024);
+    const auto rows = logRows (file);
+    ASSERT_EQ (rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (rows[i].start, (juce::int64)i * 48000);
+}
+
 TEST (EngineConstantLog, TwoInstancesWriteTwoFilesAndAFreedFileIsTakenAgain)
 {
     ScratchFolder home;
