@@ -33,7 +33,11 @@ struct Tree
         e = new juce::Label ("e");
         root.addAndMakeVisible (e);
     }
-    ~Tree() { root.deleteAllChildren(); }
+    ~Tree()
+    {
+        b->deleteAllChildren();
+        root.deleteAllChildren();
+    }
     juce::Component root;
     juce::Component *a, *b, *c, *d, *e;
 };

@@ -174,7 +174,6 @@ TEST (StyleGalleryDisplay, PaintersLooksComboLogoAndBoxes)
 
     // Painter buttons and switches: on, off and disabled.
     label ("Painters: standard and switch (on, off, disabled)", 20, 10);
-    juce::Component disabledParent;
     for (int i = 0; i < 3; ++i)
     {
         auto* standard = new vantor::Components::ToggleButton (vantor::Components::drawStandardButton);
