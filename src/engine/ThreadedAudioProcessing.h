@@ -53,10 +53,13 @@ struct RingSize
 // The hand-off between the host's audio thread and the measuring worker: a single-producer,
 // single-consumer ring of samples with a ring of entries that say where each piece starts in the
 // host's time, drained by the thread "ThreadedAudioProcessing". The audio thread never locks, waits
-// or allocates in push; it wakes the worker when a piece is complete. Contiguous host blocks are
+// or allocates in push. Contiguous host blocks are
 // gathered into pieces of the announced length, so blocks of any size (1 … announced) fill the ring
 // by their samples. The worker runs the installed job for each piece while holding the ring lock,
 // which preparation, job changes and stopping take to keep it away.
+//
+// The worker looks at the ring once per announced block period; audio arriving faster than that
+// (a quarter of the ring waiting) wakes it at once.
 //
 // When the worker falls further behind than the ring holds, the host blocks that find no room are
 // dropped; the next piece carries how many samples were dropped before it, so the job can leave a
@@ -180,8 +183,6 @@ public:
         }
 
         int offset = extendOpenEntry (numSamples, channels, metaData);
-        // A piece is complete when it is full or a new one starts after it: wake the worker.
-        bool wake = openEntry >= 0 && openLength == size.blockLength;
         while (offset < numSamples)
         {
             const int length = std::min (size.blockLength, numSamples - offset);
@@ -197,12 +198,14 @@ public:
             openEntry = start1;
             openLength = length;
             offset += length;
-            wake = true;
         }
         pushedSamples.fetch_add (numSamples);
 
-        // A complete piece is ready: the worker need not wait for its period.
-        if (wake && !wakePending.exchange (true))
+        // A quarter of the ring is waiting: the worker need not wait for its period. Below that its
+        // period keeps up, and the audio thread makes no call into the system.
+        if ((sampleFifo.getNumReady() >= size.capacity / 4 ||
+             entryFifo.getNumReady() >= size.numEntries / 4) &&
+            !wakePending.exchange (true))
             wakeUp.signal();
         return true;
     }

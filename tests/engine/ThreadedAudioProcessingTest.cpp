@@ -380,3 +380,19 @@ TEST (ThreadedAudioProcessing, APieceThatStopsGrowingIsMeasuredWithoutAnotherBlo
         juce::Thread::sleep (5);
     EXPECT_EQ (totalSamples (r), 100);
 }
+
+TEST (ThreadedAudioProcessing, ArrivingAudioWakesTheWorkerBeforeItsPeriod)
+{
+    Recording r;
+    // Two seconds per announced block: the worker looks by itself only every second.
+    ASSERT_TRUE (r.worker.prepare ({8000.0, 16384, 1}));
+    ASSERT_EQ (r.worker.getRingSize().periodMs, 1000);
+    juce::Thread::sleep (50); // the worker is waiting now
+    const auto block = numbered (1, 16384, 0.0f);
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (r.worker.push (block, 0, 16384, playingAt (0)));
+    while (totalSamples (r) < 16384 && juce::Time::getMillisecondCounter() - start < 5000)
+        juce::Thread::sleep (1);
+    EXPECT_EQ (totalSamples (r), 16384);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u) << "woken by the audio, not by its period";
+}
