@@ -27,7 +27,7 @@ juce::ValueTree everyKind()
 {
     juce::ValueTree tree ("root");
     tree.setProperty ("int", -7, nullptr);
-    tree.setProperty ("int64", juce::int64 (-1) << 40, nullptr);
+    tree.setProperty ("int64", -(juce::int64 (1) << 40), nullptr);
     tree.setProperty ("double", 48000.5, nullptr);
     tree.setProperty ("yes", true, nullptr);
     tree.setProperty ("no", false, nullptr);
