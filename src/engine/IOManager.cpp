@@ -14,9 +14,6 @@ const juce::Identifier intLayoutKey ("Int_Layout");
 const juce::Identifier intLabelsKey ("Int_ChannelLabel");
 const juce::Identifier ioMapKey ("IOMap");
 
-// A stored layout wider than any layout offered is refused rather than allocated.
-constexpr int maxStoredChannels = 64;
-
 // A stored number as a 64-bit integer; a number beyond that range (or not finite) gives -1, which
 // every caller refuses.
 juce::int64 storedInteger (const juce::var& v)
@@ -27,33 +24,6 @@ juce::int64 storedInteger (const juce::var& v)
         return std::isfinite (d) && std::abs (d) < 9.0e18 ? static_cast<juce::int64> (d) : -1;
     }
     return static_cast<juce::int64> (v);
-}
-
-juce::var layoutToVar (const juce::AudioChannelSet& layout)
-{
-    juce::Array<juce::var> types;
-    for (auto type : layout.getChannelTypes())
-        types.add (static_cast<int> (type));
-    return types;
-}
-
-juce::AudioChannelSet layoutFromVar (const juce::var& v)
-{
-    const auto* a = v.getArray();
-    if (a == nullptr || a->size() > maxStoredChannels)
-        return {};
-
-    juce::Array<juce::AudioChannelSet::ChannelType> types;
-    for (const auto& element : *a)
-    {
-        const auto type = storedInteger (element);
-        // Types beyond the named ones and the first discrete channels would only make the
-        // channel set's bit field huge.
-        if (type < 1 || type >= juce::AudioChannelSet::discreteChannel0 + maxStoredChannels)
-            return {};
-        types.add (static_cast<juce::AudioChannelSet::ChannelType> (type));
-    }
-    return juce::AudioChannelSet::channelSetWithChannels (types);
 }
 
 juce::StringArray labelsFromVar (const juce::var& v)
@@ -73,6 +43,33 @@ juce::StringArray fullNames (const juce::AudioChannelSet& layout)
     return names;
 }
 } // namespace
+
+juce::var IOManager::layoutToVar (const juce::AudioChannelSet& layout)
+{
+    juce::Array<juce::var> types;
+    for (auto type : layout.getChannelTypes())
+        types.add (static_cast<int> (type));
+    return types;
+}
+
+juce::AudioChannelSet IOManager::layoutFromVar (const juce::var& v)
+{
+    const auto* a = v.getArray();
+    if (a == nullptr || a->size() > maxStoredChannels)
+        return {};
+
+    juce::Array<juce::AudioChannelSet::ChannelType> types;
+    for (const auto& element : *a)
+    {
+        const auto type = storedInteger (element);
+        // Types beyond the named ones and the first discrete channels would only make the
+        // channel set's bit field huge.
+        if (type < 1 || type >= juce::AudioChannelSet::discreteChannel0 + maxStoredChannels)
+            return {};
+        types.add (static_cast<juce::AudioChannelSet::ChannelType> (type));
+    }
+    return juce::AudioChannelSet::channelSetWithChannels (types);
+}
 
 IOManager::IOManager (juce::AudioProcessor& p) : processor (p)
 {

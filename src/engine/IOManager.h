@@ -98,6 +98,14 @@ public:
     static juce::AudioChannelSet chooseInternalLayoutFor (const juce::AudioChannelSet& hostLayout);
     static RoutingSnapshot makeSnapshot (const Routing& routing, int numInternalChannels);
 
+    // A stored layout wider than any layout offered is refused rather than allocated.
+    static constexpr int maxStoredChannels = 64;
+    // The stored form of a layout: its channel types as an array of numbers. Reading gives the
+    // empty set for anything else, for too many channels and for types beyond the first
+    // maxStoredChannels discrete ones.
+    static juce::var layoutToVar (const juce::AudioChannelSet& layout);
+    static juce::AudioChannelSet layoutFromVar (const juce::var& v);
+
 private:
     void handleAsyncUpdate() override;
     void tellListeners();

@@ -28,28 +28,17 @@ const juce::Identifier unitsKey ("units");
 const juce::Identifier positionKey ("position");
 const juce::Identifier rangeKey ("range");
 
-// More channels than any layout the processor offers.
-constexpr int maxStoredChannels = 64;
-
 using MeasurementState = RealtimeParameters::MeasurementState;
 
 StoredTreeReader::Limits stateLimits()
 {
     StoredTreeReader::Limits limits;
     // A unit's stored cache holds a property per channel; a profile a child per value.
-    limits.maxProperties = maxStoredChannels + 16;
+    limits.maxProperties = IOManager::maxStoredChannels + 16;
     limits.maxChildren = 64;
     limits.maxDepth = 5;
     limits.maxArrayElements = 1024;
     return limits;
-}
-
-juce::var layoutToVar (const juce::AudioChannelSet& layout)
-{
-    juce::Array<juce::var> types;
-    for (auto type : layout.getChannelTypes())
-        types.add (static_cast<int> (type));
-    return types;
 }
 
 bool isInteger (const juce::var& v)
@@ -62,25 +51,13 @@ bool isFinite (float x)
     return std::isfinite (x);
 }
 
-// A layout of 1 to 64 distinct channel types, none beyond the first discrete channels.
+// A stored layout of at least one channel, each channel type given once.
 std::optional<juce::AudioChannelSet> layoutFromVar (const juce::var& v)
 {
-    const auto* types = v.getArray();
-    if (types == nullptr || types->isEmpty() || types->size() > maxStoredChannels)
+    const auto layout = IOManager::layoutFromVar (v);
+    if (layout.size() == 0 || layout.size() != v.size())
         return std::nullopt;
-    juce::Array<juce::AudioChannelSet::ChannelType> channels;
-    for (const auto& element : *types)
-    {
-        if (!isInteger (element))
-            return std::nullopt;
-        const auto type = static_cast<juce::int64> (element);
-        if (type < 1 || type >= juce::AudioChannelSet::discreteChannel0 + maxStoredChannels)
-            return std::nullopt;
-        channels.addIfNotAlreadyThere (static_cast<juce::AudioChannelSet::ChannelType> (type));
-    }
-    if (channels.size() != types->size())
-        return std::nullopt;
-    return juce::AudioChannelSet::channelSetWithChannels (channels);
+    return layout;
 }
 
 // A stored time: [samples, rate] with a finite, positive rate.
@@ -201,8 +178,10 @@ juce::MemoryBlock write (PluginProcessor& processor)
         tree.setProperty (versionKey, version, nullptr);
         tree.setProperty (sampleRateKey, processor.getSampleRate(), nullptr);
         tree.setProperty (blockSizeKey, processor.getBlockSize(), nullptr);
-        tree.setProperty (inputLayoutKey, layoutToVar (processor.getChannelLayoutOfBus (true, 0)), nullptr);
-        tree.setProperty (measuredLayoutKey, layoutToVar (impl.getIOManager().getInternalLayout()), nullptr);
+        tree.setProperty (inputLayoutKey, IOManager::layoutToVar (processor.getChannelLayoutOfBus (true, 0)),
+                          nullptr);
+        tree.setProperty (measuredLayoutKey, IOManager::layoutToVar (impl.getIOManager().getInternalLayout()),
+                          nullptr);
         tree.setProperty (measurementStateKey,
                           static_cast<int> (impl.getRealtimeParameters().measurementState.get()), nullptr);
 
