@@ -173,13 +173,8 @@ bool restore (Audio::PluginProcessor& processor, const Session& session, juce::S
         error = "the processor does not take the session's layout";
         return false;
     }
-    if (!(processor.getBusesLayout() == *layouts))
-        processor.setBusesLayout (*layouts);
-    processor.setRateAndBufferSizeDetails (session.sampleRate, session.blockSize);
-    processor.prepareToPlay (session.sampleRate, session.blockSize);
-    auto& io = processor.getIOManager();
-    if (io.getInternalLayout() != session.layout)
-        io.setInternalChannelSet (session.layout, juce::sendNotification);
+    Audio::ProcessorState::configure (processor, processor.getIOManager(), *layouts, session.sampleRate,
+                                      session.blockSize, session.layout);
     error.clear();
     return true;
 }

@@ -165,6 +165,18 @@ std::optional<juce::AudioProcessor::BusesLayout> layoutsForInput (const juce::Au
     return layouts;
 }
 
+void configure (juce::AudioProcessor& processor, IOManager& channels,
+                const juce::AudioProcessor::BusesLayout& layouts, double sampleRate, int blockSize,
+                const juce::AudioChannelSet& measuredLayout)
+{
+    if (!(processor.getBusesLayout() == layouts))
+        processor.setBusesLayout (layouts);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    if (channels.getInternalLayout() != measuredLayout)
+        channels.setInternalChannelSet (measuredLayout, juce::sendNotification);
+}
+
 juce::MemoryBlock write (PluginProcessor& processor)
 {
     auto& impl = processor.getImpl();
@@ -312,13 +324,8 @@ bool restore (PluginProcessor& processor, const Contents& contents, juce::String
         ~Restoring() { rt.isRestoringState.set (false); }
     } restoring{rt};
 
-    if (!(processor.getBusesLayout() == *layouts))
-        processor.setBusesLayout (*layouts);
-    processor.setRateAndBufferSizeDetails (contents.sampleRate, contents.blockSize);
-    processor.prepareToPlay (contents.sampleRate, contents.blockSize);
-    auto& io = impl.getIOManager();
-    if (io.getInternalLayout() != contents.measuredLayout)
-        io.setInternalChannelSet (contents.measuredLayout, juce::sendNotification);
+    configure (processor, impl.getIOManager(), *layouts, contents.sampleRate, contents.blockSize,
+               contents.measuredLayout);
 
     auto& profiles = impl.getProfileManager();
     const auto id = contents.profile.getIdentifier();

@@ -10,6 +10,7 @@
 namespace Audio
 {
 
+class IOManager;
 class PluginProcessor;
 
 // The measurement of a processor that measures files for itself, as one block of bytes: a
@@ -43,6 +44,12 @@ bool isAcceptedConfiguration (double sampleRate, int blockSize) noexcept;
 // take that layout there.
 std::optional<juce::AudioProcessor::BusesLayout> layoutsForInput (const juce::AudioProcessor& processor,
                                                                   const juce::AudioChannelSet& layout);
+
+// Prepares the processor as a measurement was made: the layouts (from layoutsForInput), the rate,
+// the block size and the measured layout. Message thread.
+void configure (juce::AudioProcessor& processor, IOManager& channels,
+                const juce::AudioProcessor::BusesLayout& layouts, double sampleRate, int blockSize,
+                const juce::AudioChannelSet& measuredLayout);
 
 // The block of the processor's measurement; empty while nothing has been measured. Message
 // thread; the worker is kept away while the units are read.

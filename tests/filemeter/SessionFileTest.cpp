@@ -65,11 +65,8 @@ struct Meter
     {
         const auto layouts = ProcessorState::layoutsForInput (processor, layout);
         ASSERT_TRUE (layouts.has_value());
-        processor.setBusesLayout (*layouts);
         playHead.sampleRate = rate;
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
-        processor.getIOManager().setInternalChannelSet (layout, juce::sendNotification);
+        ProcessorState::configure (processor, processor.getIOManager(), *layouts, rate, blockSize, layout);
     }
 
     void measure (const juce::AudioBuffer<float>& programme)
