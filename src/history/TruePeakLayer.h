@@ -1,0 +1,23 @@
+#pragma once
+
+#include "history/TimeBasedValueLayer.h"
+
+// A value layer that draws one vertical mark per true-peak over on a translucent strip.
+class TruePeakLayer : public TimeBasedValueLayer
+{
+public:
+    enum ColourIds
+    {
+        backgroundColourId = 0xffaa001
+    };
+
+    TruePeakLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider);
+
+    void setSnapToPixels (bool shouldSnap);
+    bool isSnappingToPixels() const noexcept { return snapToPixels; }
+
+    void draw (juce::Graphics& g) override;
+
+private:
+    bool snapToPixels = false;
+};

@@ -1,0 +1,91 @@
+#include "history/TruePeakOverValueProvider.h"
+
+#include <cmath>
+
+using Audio::Time;
+using Audio::TimeRange;
+
+TruePeakOverValueProvider::TruePeakOverValueProvider (Audio::TruePeakMeasuringWithHistoryUnit& u) : unit (u)
+{
+}
+
+bool TruePeakOverValueProvider::hasNewData (const TimeRange& range, const std::atomic<bool>&)
+{
+    if (!range.isValid() || !lastRange.isValid() ||
+        range.getStart().sampleRate != lastRange.getStart().sampleRate)
+        return true;
+    const auto now = unit.getTimeOfNextInput();
+    if (!now)
+        return false;
+    if (!now->isValid() || now->sampleRate != range.getStart().sampleRate)
+        return true;
+    if (range != lastRange)
+        return true;
+    if (range.contains (*now) && *now != lastUnitTime)
+        return true;
+    return unit.getProcessingStamp() != lastStamp ||
+           std::abs (lastThreshold - threshold.load()) >= thresholdStep;
+}
+
+void TruePeakOverValueProvider::thin (const Audio::TimedTruePeak* begin, const Audio::TimedTruePeak* end,
+                                      juce::int64 bucketSamples, double bucketRate,
+                                      std::vector<ValueItem>& out, const std::atomic<bool>& cancel)
+{
+    // A bucket of no samples would divide by zero: every over is then a mark of its own.
+    const double bucketSeconds = (double)bucketSamples / bucketRate;
+    const bool perOver = !(bucketSeconds > 0.0) || !std::isfinite (bucketSeconds);
+    juce::int64 bucket = 0;
+    bool started = false;
+    for (auto* over = begin; over != end; ++over)
+    {
+        if (cancel.load())
+            return;
+        const auto index = perOver ? 0
+                                   : (juce::int64)std::round ((double)over->time.samples /
+                                                              over->time.sampleRate / bucketSeconds);
+        if (!started)
+        {
+            started = true;
+            out.push_back ({over->peak, over->time, false});
+        }
+        else if (!perOver && index == bucket)
+        {
+            out.back().value = std::max (out.back().value, over->peak);
+        }
+        else
+        {
+            out.push_back ({(double)(float)over->peak, over->time, false});
+        }
+        bucket = index;
+    }
+}
+
+void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& samplesPerPixel,
+                                      std::vector<ValueItem>& out, const std::atomic<bool>& cancel)
+{
+    const auto now = unit.getTimeOfNextInput();
+    const float currentThreshold = threshold.load();
+    items.clear();
+
+    // The shown range and a bucket on each side: marks of buckets cut by the edges stay whole.
+    const auto margin =
+        samplesPerPixel.isValid() ? samplesPerPixel.toRate (range.getStart().sampleRate).samples : 0;
+    const TimeRange query (Time (range.getStart().samples - margin, range.getStart().sampleRate),
+                           Time (range.getEnd().samples + margin, range.getEnd().sampleRate));
+    {
+        const auto overs = unit.getTruePeakOversInRange (query, currentThreshold);
+        if (overs.isValid() && overs.size() > 0)
+            thin (&*overs.begin(), &*overs.begin() + overs.size(), samplesPerPixel.samples,
+                  samplesPerPixel.sampleRate, items, cancel);
+    }
+
+    lastRange = range;
+    lastUnitTime = now ? *now : Time();
+    lastSamplesPerPixel = samplesPerPixel;
+    lastStamp = unit.getProcessingStamp();
+    lastThreshold = currentThreshold;
+
+    for (const auto& item : items)
+        if (range.contains (item.time))
+            out.push_back (item);
+}
