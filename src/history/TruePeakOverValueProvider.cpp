@@ -24,7 +24,8 @@ bool TruePeakOverValueProvider::hasNewData (const TimeRange& range, const std::a
     if (range.contains (*now) && *now != lastUnitTime)
         return true;
     return unit.getProcessingStamp() != lastStamp ||
-           std::abs (lastThreshold - threshold.load()) >= thresholdStep;
+           std::abs (lastThreshold - threshold.load()) >=
+               thresholdStep - 1.0e-6f; // a typed hundredth lands a float rounding below 0.01
 }
 
 void TruePeakOverValueProvider::thin (const Audio::TimedTruePeak* begin, const Audio::TimedTruePeak* end,
