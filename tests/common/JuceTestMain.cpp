@@ -47,6 +47,15 @@ private:
 };
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The framework keeps its X display connection until the process ends; what the X libraries
+// allocated for it is not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\nleak:libxcb.so\n";
+}
+#endif
+
 // GoogleTest main for tests that use JUCE: keeps the message manager alive for the whole run.
 int main (int argc, char** argv)
 {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,11 @@ struct CrashKind
     void (*crash)();
 };
 
-void writeThroughNull()
+// A real fault that no sanitizer intercepts first: a write to a page that allows no access.
+void writeToProtectedPage()
 {
-    volatile int* p = nullptr;
-    *p = 1;
+    void* page = ::mmap (nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*> (page) = 1;
 }
 void terminateUncaught()
 {
@@ -115,7 +117,7 @@ TEST_P (CrashedChild, LeavesMarkerAndStartsReporterWithItsArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, CrashedChild,
-                          ::testing::Values (CrashKind{"segv", "11", writeThroughNull},
+                          ::testing::Values (CrashKind{"segv", "11", writeToProtectedPage},
                                              CrashKind{"terminate", "terminate", terminateUncaught},
                                              CrashKind{"abort", "6", abortNow}),
                           [] (const auto& info) { return std::string (info.param.name); });
