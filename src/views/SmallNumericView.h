@@ -1,0 +1,23 @@
+#pragma once
+
+#include "views/BaseNumericView.h"
+
+// A compact numeric tile: the number on top, the unit under it, the parameter name at the bottom.
+class SmallNumericView : public BaseNumericView
+{
+public:
+    SmallNumericView();
+
+    void valueChanged (ViewableId id) override;
+    juce::Rectangle<float> getRepaintArea (ViewableId id, const juce::var& oldValue,
+                                           const juce::var& newValue) override;
+    void draw (juce::Graphics& g) override;
+    void viewResized() override;
+
+    void colourChanged() override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    juce::String getTooltip() override;
+
+private:
+    juce::String parameterNameText;
+};
