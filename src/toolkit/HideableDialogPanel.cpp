@@ -1,0 +1,100 @@
+#include "toolkit/HideableDialogPanel.h"
+
+#include "toolkit/EmbeddedFonts.h"
+#include "toolkit/Styles.h"
+
+namespace
+{
+// A triangle with rounded corners holding an exclamation mark.
+constexpr const char* warningIconPath =
+    "M13.5 2.6 C14.6 0.8 17.4 0.8 18.5 2.6 L31.3 25.4 C32.3 27.2 31 29.5 28.9 29.5 L3.1 29.5"
+    " C1 29.5 -0.3 27.2 0.7 25.4 Z M14.5 9.5 L17.5 9.5 L17 20 L15 20 Z"
+    " M16 22.5 A1.8 1.8 0 1 1 15.99 22.5 Z";
+
+juce::Font titleFont()
+{
+    return juce::Font (vantor::EmbeddedFonts::getLatoTypeface ("light")).withHeight (30.0f);
+}
+} // namespace
+
+HideableDialogPanel::HideableDialogPanel (std::unique_ptr<Header> headerToUse,
+                                          std::unique_ptr<juce::Component> body)
+    : header (std::move (headerToUse)), content (std::move (body))
+{
+    if (header == nullptr)
+        header = std::make_unique<Header>();
+    const auto title = juce::String::fromUTF8 (header->title.c_str());
+    titleLabel.setName (title);
+    titleLabel.setText (title, juce::dontSendNotification);
+    titleLabel.setFont (titleFont());
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8f95a3));
+    titleLabel.setEditable (false);
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (titleLabel);
+
+    const auto normal = Styles::createCrossDrawable (30.0f, false, false);
+    const auto over = Styles::createCrossDrawable (30.0f, true, false);
+    const auto down = Styles::createCrossDrawable (30.0f, false, true);
+    closeButton.setImages (normal.get(), over.get(), down.get());
+    closeButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
+    closeButton.onClick = [this] { notifyClose(); };
+    addChildComponent (closeButton);
+    closeButton.setVisible (header->closable);
+
+    if (header->icon != nullptr)
+        addAndMakeVisible (*header->icon);
+    if (content != nullptr)
+        addAndMakeVisible (*content);
+}
+
+HideableDialogPanel::HideableDialogPanel (std::string title, std::unique_ptr<juce::Component> body)
+    : HideableDialogPanel (std::make_unique<Header> (Header{std::move (title), nullptr, true}),
+                           std::move (body))
+{
+}
+
+void HideableDialogPanel::notifyClose()
+{
+    CallbackEntry<void()>::notifyAll (hideCallbacks);
+}
+
+void HideableDialogPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1b2028));
+}
+
+void HideableDialogPanel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int headerHeight = std::min (h, 44);
+    const int side = std::min (w, headerHeight);
+    const int d = juce::roundToInt (titleFont().getHeight());
+    const juce::Rectangle<int> square (w - side + (side - d) / 2, (headerHeight - d) / 2, d, d);
+    closeButton.setBounds (square);
+    if (header->icon != nullptr)
+        header->icon->setBounds (square);
+    titleLabel.setBounds (0, 0, w - side, headerHeight);
+    if (content != nullptr)
+        content->setBounds (0, headerHeight, w, h - headerHeight);
+}
+
+std::unique_ptr<HideableDialogPanel> HideableDialogPanel::createWarning (DialogContent content)
+{
+    auto header = std::make_unique<Header>();
+    header->title = content.title;
+    auto icon = juce::Drawable::parseSVGPath (warningIconPath);
+    icon.setUsingNonZeroWinding (false); // the mark is cut out of the triangle
+    header->icon = Styles::createIconButton (icon, juce::FillType (juce::Colour (0xff8f95a3)));
+    header->closable = false;
+
+    auto body = std::make_unique<Dialog::InternalDialog> (content.text, content.buttons);
+    auto* dialog = body.get();
+    auto panel = std::make_unique<HideableDialogPanel> (std::move (header), std::move (body));
+    dialog->afterAction = [weak = juce::Component::SafePointer<HideableDialogPanel> (panel.get())]
+    {
+        // Closing may delete the panel: it runs after the button's own click has finished.
+        if (auto* p = weak.getComponent())
+            p->closeButton.triggerClick();
+    };
+    return panel;
+}
