@@ -4,14 +4,13 @@
 #include "platform/DesktopOpener.h"
 #include "platform/PlatformFolders.h"
 #include "support/SystemInformation.h"
+#include "toolkit/vntLookAndFeel.h"
 
 namespace vantor
 {
 namespace
 {
 constexpr int buttonHeight = 21;
-const juce::Colour panelColour (0xff1b2028);
-const juce::Colour frameColour (0xff535c68);
 const juce::Colour titleColour (0xffe6e9ee);
 const juce::Colour subtitleColour (0xff8f95a3);
 } // namespace
@@ -78,9 +77,14 @@ InformationsPanel::InformationsPanel (Entry e, Links l, Services s)
         addAndMakeVisible (b);
         b->addListener (this);
     }
-    // Without any address there is nowhere to go.
-    websiteButton.setEnabled (links.website.isNotEmpty() || links.productPage.isNotEmpty());
+    lookAndFeelChanged();
     setSize (400, 310);
+}
+
+void InformationsPanel::lookAndFeelChanged()
+{
+    // Without any address there is nowhere to go.
+    websiteButton.setEnabled (lookText (2, links.website).isNotEmpty() || links.productPage.isNotEmpty());
 }
 
 InformationsPanel::~InformationsPanel()
@@ -92,7 +96,8 @@ void InformationsPanel::buttonClicked (juce::Button* button)
 {
     if (button == &websiteButton)
     {
-        const auto address = links.website.isNotEmpty() ? links.website : links.productPage;
+        const auto website = lookText (2, links.website);
+        const auto address = website.isNotEmpty() ? website : links.productPage;
         if (services.openAddress (address))
             exitModalState (0);
     }
@@ -106,7 +111,9 @@ void InformationsPanel::buttonClicked (juce::Button* button)
 
 void InformationsPanel::openManual()
 {
-    if (links.manual != juce::File() && links.manual.exists() && services.openFile (links.manual))
+    const auto manualPath = lookText (3, links.manual.getFullPathName());
+    const auto manual = juce::File::isAbsolutePath (manualPath) ? juce::File (manualPath) : juce::File();
+    if (manual != juce::File() && manual.exists() && services.openFile (manual))
     {
         exitModalState (0);
         return;
@@ -120,7 +127,7 @@ void InformationsPanel::openManual()
     showMessage (m,
                  [this] (int result)
                  {
-                     if (result == 1 && services.openAddress (links.manualAddress))
+                     if (result == 1 && services.openAddress (lookText (4, links.manualAddress)))
                          exitModalState (0);
                  });
 }
@@ -175,13 +182,14 @@ void InformationsPanel::resized()
 
 void InformationsPanel::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (panelColour);
-    g.fillRoundedRectangle (bounds, 4.0f);
-    g.setColour (frameColour);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);
-
-    // Who the panel speaks for, in the area above the buttons.
+    vntLookAndFeel::fillPanelBackground (g, getWidth(), getHeight());
+    vntLookAndFeel::drawPanelShadow (g, getWidth(), getHeight());
+    if (auto* look = dynamic_cast<vntLookAndFeel*> (&getLookAndFeel()))
+    {
+        look->drawInformationsPanel (g, background, true);
+        return;
+    }
+    // Other looks draw no decoration: say at least whose panel this is.
     auto top = background.getBounds().withHeight (110).reduced (30, 24);
     g.setColour (titleColour);
     g.setFont (juce::Font (22.0f, juce::Font::bold));
@@ -189,6 +197,14 @@ void InformationsPanel::paint (juce::Graphics& g)
     g.setColour (subtitleColour);
     g.setFont (juce::Font (14.0f));
     g.drawFittedText ("Version " + entry.productVersion, top, juce::Justification::centredLeft, 1);
+}
+
+juce::String InformationsPanel::lookText (int index, const juce::String& otherwise) const
+{
+    if (auto* look = dynamic_cast<vntLookAndFeel*> (&getLookAndFeel()))
+        if (const auto text = look->getInformationText (index); text.isNotEmpty())
+            return text;
+    return otherwise;
 }
 
 } // namespace vantor

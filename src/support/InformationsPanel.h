@@ -28,7 +28,7 @@ public:
     };
 
     // The addresses the buttons use. From the build settings: the support address and the
-    // user manual in the XDG data folders.
+    // user manual in the XDG data folders. The toolkit look's texts, when it has them, come first.
     struct Links
     {
         juce::String website; // empty: the product page
@@ -65,6 +65,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
 
     juce::TextButton& getManualButton() { return manualButton; }
     juce::TextButton& getWebsiteButton() { return websiteButton; }
@@ -75,6 +76,8 @@ private:
     void openManual();
     void copySystemInformation();
     void showMessage (const Message& message, std::function<void (int)> done = {});
+    // The toolkit look's text of that index when the panel draws with it and it has one.
+    juce::String lookText (int index, const juce::String& otherwise) const;
 
     juce::TextButton manualButton, websiteButton, copyButton, dismissButton;
     Entry entry;

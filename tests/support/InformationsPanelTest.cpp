@@ -1,6 +1,7 @@
 #include "support/InformationsPanel.h"
 
 #include "common/ComponentRender.h"
+#include "toolkit/vntLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,24 @@ TEST (InformationsPanel, Render)
     const auto image = testgui::renderComponent (panel, "support", "informations-panel");
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028), {30, 112, 340, 96}), 2000);
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028), {30, 24, 340, 60}), 100);
+}
+
+TEST (InformationsPanel, ToolkitLookTextsComeFirst)
+{
+    vantor::vntLookAndFeel look;
+    look.setInformationText (2, "https://look.example/kestra");
+    look.setInformationText (4, "https://look.example/manual");
+    FakeDesktop desktop;
+    desktop.answer = 1;
+    InformationsPanel panel (entry(), {}, desktop.services());
+    EXPECT_FALSE (panel.getWebsiteButton().isEnabled());
+    panel.setLookAndFeel (&look);
+    EXPECT_TRUE (panel.getWebsiteButton().isEnabled());
+    panel.buttonClicked (&panel.getWebsiteButton());
+    panel.buttonClicked (&panel.getManualButton()); // no manual anywhere: the message, then its address
+    EXPECT_EQ (desktop.addresses,
+               juce::StringArray ({"https://look.example/kestra", "https://look.example/manual"}));
+
+    testgui::renderComponent (panel, "support", "informations-panel-toolkit-look");
+    panel.setLookAndFeel (nullptr);
 }
