@@ -88,6 +88,7 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
     for (juce::int64 t = from; t <= to;)
     {
         const auto chunkEnd = std::min (to, t + chunk);
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
         {
             const auto result =
                 unit.getHistoryItemsInRange (TimeRange (Time (t, rate), Time (chunkEnd, rate)));
@@ -100,6 +101,8 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
                 thinner.add (entry);
             }
         } // the read lock goes here, before the next chunk is asked for
+        longestLockHoldMs =
+            std::max (longestLockHoldMs.load(), juce::Time::getMillisecondCounterHiRes() - asked);
         if (chunkEnd == to)
             break;
         t = chunkEnd + 1;

@@ -54,7 +54,7 @@ public:
 
     void setAggregation (int newAggregation) { aggregation = newAggregation; }
     // Entries read per hold of the history's read lock.
-    static constexpr juce::int64 entriesPerChunk = 2048;
+    static constexpr juce::int64 entriesPerChunk = 1024;
 
     float getUpdateInterval() override { return 0.1f; }
     bool hasNewData (const Audio::TimeRange& range, const std::atomic<bool>& cancel) override;
@@ -64,6 +64,8 @@ public:
     // Drops what the last pass left for reuse, so the next fill thins everything again.
     void forgetThinning() { cache = {}; }
     int getNumFullPasses() const noexcept { return fullPasses; }
+    // The longest a fill kept the history locked at one time, from asking to letting go.
+    double getLongestLockHoldMs() const noexcept { return longestLockHoldMs.load(); }
 
 private:
     // Reads entries from..to (unit samples) in chunks into the thinner; false when cancelled.
@@ -79,6 +81,7 @@ private:
     Audio::TimeRange itemsSpan;
     juce::int64 lastStamp = 0;
     int fullPasses = 0;
+    std::atomic<double> longestLockHoldMs{0.0};
 
     // What the items were thinned from, for the next pass to reuse them.
     struct Cache

@@ -40,7 +40,9 @@ void TruePeakLayer::draw (juce::Graphics& g)
         }
         else
         {
-            g.drawLine (x, 2.0f, x, (float)(h - 2));
+            // The one-pixel line from (x, 2) to (x, h - 2), filled as a rectangle: a path per mark
+            // would cost a frame its budget when the overs are dense.
+            g.fillRect (juce::Rectangle<float> (x - 0.5f, 2.0f, 1.0f, (float)(h - 4)));
         }
     }
 }

@@ -35,15 +35,16 @@ void TruePeakOverValueProvider::thin (const Audio::TimedTruePeak* begin, const A
     // A bucket of no samples would divide by zero: every over is then a mark of its own.
     const double bucketSeconds = (double)bucketSamples / bucketRate;
     const bool perOver = !(bucketSeconds > 0.0) || !std::isfinite (bucketSeconds);
-    juce::int64 bucket = 0;
-    bool started = false;
+    const auto bucketOf = [&] (const Time& t)
+    { return perOver ? 0 : (juce::int64)std::round ((double)t.samples / t.sampleRate / bucketSeconds); };
+    // Marks already in out come from an earlier chunk: the next overs continue their buckets.
+    bool started = !out.empty();
+    juce::int64 bucket = started ? bucketOf (out.back().time) : 0;
     for (auto* over = begin; over != end; ++over)
     {
         if (cancel.load())
             return;
-        const auto index = perOver ? 0
-                                   : (juce::int64)std::round ((double)over->time.samples /
-                                                              over->time.sampleRate / bucketSeconds);
+        const auto index = bucketOf (over->time);
         if (!started)
         {
             started = true;
@@ -73,11 +74,28 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
         samplesPerPixel.isValid() ? samplesPerPixel.toRate (range.getStart().sampleRate).samples : 0;
     const TimeRange query (Time (range.getStart().samples - margin, range.getStart().sampleRate),
                            Time (range.getEnd().samples + margin, range.getEnd().sampleRate));
+    // Read in chunks, so a history's read lock is never held for a whole dense range.
+    const auto blockLength = unit.getInternalBlockLength();
+    const auto chunk = std::max<juce::int64> (
+        1, (blockLength.isValid() ? blockLength.toRate (query.getStart().sampleRate).samples : 4800) *
+               overChunk);
+    for (auto t = query.getStart().samples; t <= query.getEnd().samples && !cancel.load();)
     {
-        const auto overs = unit.getTruePeakOversInRange (query, currentThreshold);
-        if (overs.isValid() && overs.size() > 0)
-            thin (&*overs.begin(), &*overs.begin() + overs.size(), samplesPerPixel.samples,
-                  samplesPerPixel.sampleRate, items, cancel);
+        const auto chunkEnd = std::min (query.getEnd().samples, t + chunk);
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        {
+            const auto overs = unit.getTruePeakOversInRange (
+                TimeRange (Time (t, query.getStart().sampleRate), Time (chunkEnd, query.getEnd().sampleRate)),
+                currentThreshold);
+            if (overs.isValid() && overs.size() > 0)
+                thin (&*overs.begin(), &*overs.begin() + overs.size(), samplesPerPixel.samples,
+                      samplesPerPixel.sampleRate, items, cancel);
+        }
+        longestLockHoldMs =
+            std::max (longestLockHoldMs.load(), juce::Time::getMillisecondCounterHiRes() - asked);
+        if (chunkEnd == query.getEnd().samples)
+            break;
+        t = chunkEnd;
     }
 
     lastRange = range;

@@ -15,11 +15,15 @@ public:
 
     // A threshold change smaller than this is no change.
     static constexpr float thresholdStep = 0.01f;
+    // Internal blocks read per hold of the history's read lock.
+    static constexpr juce::int64 overChunk = 1024;
 
     explicit TruePeakOverValueProvider (Audio::TruePeakMeasuringWithHistoryUnit& unit);
 
     void setThreshold (float newThreshold) { threshold = newThreshold; }
     float getThreshold() const noexcept { return threshold.load(); }
+    // The longest a fill kept the history locked at one time, from asking to letting go.
+    double getLongestLockHoldMs() const noexcept { return longestLockHoldMs.load(); }
 
     float getUpdateInterval() override { return 0.1f; }
     bool hasNewData (const Audio::TimeRange& range, const std::atomic<bool>& cancel) override;
@@ -40,4 +44,5 @@ private:
     std::vector<ValueItem> items;
     juce::int64 lastStamp = 0;
     float lastThreshold = 0.0f;
+    std::atomic<double> longestLockHoldMs{0.0};
 };
