@@ -291,6 +291,8 @@ TEST (SessionFile, AMeasurementSavedAndReadIntoANewProcessorIsTheSame)
         ASSERT_TRUE (session.has_value()) << c.what << ": " << error;
         Meter restored;
         ASSERT_TRUE (SessionFile::restore (restored.processor, *session, error)) << c.what << ": " << error;
+        // What the restore set in motion (the profile's and the channels' listeners) leaves it be.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
         auto& a = measured.values();
         auto& b = restored.values();
