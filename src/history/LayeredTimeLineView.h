@@ -75,7 +75,7 @@ public:
         int highlightState = normal;
         std::atomic<int> layerWidth{0};
         std::atomic<int> layerHeight{0};
-        std::atomic<bool> layerShown{true};
+        std::atomic<bool> layerShown{false};
     };
 
     using LayerBoundsFunction = std::function<juce::Rectangle<int> (const LayerBaseView&)>;

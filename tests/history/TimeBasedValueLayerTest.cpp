@@ -160,12 +160,23 @@ TEST (TimeBasedValueLayer, InspectionSplitsForwardInTheFirstHalfAndBackwardInThe
     const std::vector<ValueItem> items{valueAt (1.0, -20), valueAt (2.0, -18), valueAt (8.0, -25),
                                        valueAt (9.0, -19)};
     auto layer = showing (items, seconds (0, 10));
+    LayeredTimeLineView view;
+    view.setBounds (0, 0, 1000, 300);
+    view.setVisible (true);
+    auto* source = layer.get();
+    view.addLayer (std::move (layer));
+    ASSERT_TRUE (
+        view.setValue (&LayeredTimeLineView::ViewableIDs::timeRange, TimeRange::toVar (seconds (0, 10))));
+    EXPECT_EQ (view.findInspectionDataSource ("shorterm"),
+               static_cast<AbstractInspectionDataSource*> (source));
+    juce::WeakReference<AbstractInspectionDataSource> held (source);
+    auto* inspected = held.get();
     for (const auto& c : {Case{2.0, 0, true, 2.0}, Case{2.0, 1, true, 8.0}, Case{8.0, 0, true, 2.0},
                           Case{8.0, 1, true, 8.0}, Case{0.5, 0, false, 0}, Case{9.5, 1, false, 0},
                           Case{0.5, 2, true, 1.0}, Case{9.5, 2, true, 9.0}, Case{5.0, 2, true, 2.0}})
     {
         InspectionValue value;
-        layer->getInspectionValue (value, Time::fromSeconds (c.at, rate), c.mode);
+        inspected->getInspectionValue (value, Time::fromSeconds (c.at, rate), c.mode);
         EXPECT_EQ (value.found, c.found) << c.at << " " << c.mode;
         EXPECT_EQ (value.name, "shorterm");
         EXPECT_EQ (value.unit, "LUFS");
@@ -174,6 +185,9 @@ TEST (TimeBasedValueLayer, InspectionSplitsForwardInTheFirstHalfAndBackwardInThe
             EXPECT_EQ (value.time, Time::fromSeconds (c.itemSeconds, rate)) << c.at << " " << c.mode;
         }
     }
+    // A deleted source drops out of every weak reference to it.
+    view.removeAllLayers();
+    EXPECT_EQ (held.get(), nullptr);
 }
 
 TEST (TimeBasedValueLayer, DotsOnceAnUpdateStepIsWiderThanTenPixelsAndAlwaysForASingleItem)
