@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "FakeMeasuringUnits.h"
+#include "common/MessagePump.h"
 #include "engine/IOManager.h"
 #include "processor/PluginProcessorImpl.h"
 #include "engine/RealtimeParameters.h"
@@ -527,10 +528,16 @@ TEST (PluginProcessor, AProfileWithOtherSettingsResetsTheMeasurement)
     host.withUnits ([] (auto& u) { return u.differs = true; });
     auto& profiles = host.processor.getProfileManager();
     profiles.setActiveProfile (profiles.getProfileIdentifiers()[1]);
-    pump (200);
-    EXPECT_GE (host.withUnits ([] (auto& u) { return u.resets; }), resets + 1);
-    EXPECT_EQ (host.processor.getConstantLogger().getProfileNote(),
-               "profile: " + profiles.getProfileIdentifiers()[1].toString().toStdString());
+    const auto note = "profile: " + profiles.getProfileIdentifiers()[1].toString().toStdString();
+    // The switch reaches the worker through the manager's listener and the worker's next pass: on a
+    // loaded machine that takes longer than a fixed pause.
+    EXPECT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            return host.withUnits ([] (auto& u) { return u.resets; }) >= resets + 1
+                   && host.processor.getConstantLogger().getProfileNote() == note;
+        },
+        5000));
     EXPECT_NE (host.processor.getReportWriter().getChecker(), nullptr);
 
     host.withUnits ([] (auto& u) { return u.differs = false; });
