@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -239,6 +240,12 @@ TEST (AbstractThreadSafeProcessingUnit, StressConfigureAndResetWhileProcessing)
                 while (!done.load())
                     unit.runProcess ({&buffer, 0, 64});
             });
+
+        // On a loaded machine the loop below can end before the worker is first scheduled: let it
+        // run a block first, so the reconfigurations really race with processing.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (unit.blocksRun.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
 
         std::mt19937 random (7);
         for (int i = 0; i < 20000; ++i)
