@@ -102,7 +102,7 @@ TEST (MouseMovementListener, CallsAtTheFirstMoveAndOnceMoreAfterTheInterval)
 {
     std::vector<juce::uint32> calls;
     MouseMovementListener listener ([&] { calls.push_back (juce::Time::getMillisecondCounter()); });
-    listener.intervalInMs = 200;
+    listener.intervalInMs = 1000; // long enough that a loaded machine's pump cannot overrun it
     juce::Component c;
     const auto e = testgui::mouseEvent (c, {1.0f, 1.0f});
 
@@ -112,9 +112,9 @@ TEST (MouseMovementListener, CallsAtTheFirstMoveAndOnceMoreAfterTheInterval)
     listener.mouseMove (e); // within the interval: nothing
     EXPECT_EQ (calls.size(), 1u);
     EXPECT_TRUE (listener.isTimerRunning());
-    EXPECT_TRUE (testgui::pumpUntil ([&] { return calls.size() == 2; }, 2000));
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return calls.size() == 2; }, 5000));
     ASSERT_EQ (calls.size(), 2u);
-    EXPECT_GE (calls[1] - calls[0], 150u); // timers may fire a little early, never much
+    EXPECT_GE (calls[1] - calls[0], 900u); // timers may fire a little early, never much
     EXPECT_FALSE (listener.isTimerRunning());
 }
 
