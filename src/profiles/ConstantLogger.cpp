@@ -613,6 +613,10 @@ bool ConstantLogger::writePiece (const Piece& piece)
 {
     const auto writer = std::atomic_load (&fileWriter);
     const auto target = getFile();
+    if (uncut && uncut->first == target && !writer->truncate (target, uncut->second))
+        return false;
+    uncut.reset();
+
     const auto size = writer->prepare (target);
     if (!size)
         return false;
@@ -621,7 +625,8 @@ bool ConstantLogger::writePiece (const Piece& piece)
         return true;
     // The file goes back to where the piece began, so no partial row stays for the retry to
     // repeat.
-    writer->truncate (target, *size);
+    if (!writer->truncate (target, *size))
+        uncut.emplace (target, *size);
     return false;
 }
 

@@ -198,6 +198,8 @@ private:
     // Only the writer (see jobActive) touches these.
     std::deque<Piece> pending;
     bool failing = false;
+    // A file whose cut after a failed write failed too: it is cut before anything else goes in.
+    std::optional<std::pair<juce::File, juce::int64>> uncut;
 
     // Exchanged whole, like the file.
     std::shared_ptr<FileWriter> fileWriter;

@@ -3,6 +3,7 @@
 #include "profiles/Value.h"
 
 #include <thread>
+#include <utility>
 
 using namespace loggertest;
 using Audio::ConstantLogger;
@@ -630,7 +631,9 @@ struct ScriptedDisk : ConstantLogger::FileWriter
         works,
         cannotOpen,
         writesHalf,
-        writesNothing
+        writesNothing,
+        // Writes half and then cannot cut the file back, once.
+        writesHalfUncut
     };
 
     std::optional<juce::int64> prepare (const juce::File& file) override
@@ -649,7 +652,9 @@ struct ScriptedDisk : ConstantLogger::FileWriter
     {
         appendSizes.push_back (size);
         endsWithLineEnd = endsWithLineEnd && size >= 2 && data[size - 2] == '\r' && data[size - 1] == '\n';
-        const std::size_t n = current == writesNothing ? 0 : current == writesHalf ? size / 2 : size;
+        const std::size_t n = current == writesNothing                              ? 0
+                              : current == writesHalf || current == writesHalfUncut ? size / 2
+                                                                                    : size;
         juce::FileOutputStream out (file);
         out.write (data, n);
         return n;
@@ -657,6 +662,8 @@ struct ScriptedDisk : ConstantLogger::FileWriter
 
     bool truncate (const juce::File& file, juce::int64 size) override
     {
+        if (std::exchange (current, works) == writesHalfUncut)
+            return false;
         juce::FileOutputStream out (file);
         return out.setPosition (size) && out.truncate().wasOk();
     }
@@ -682,9 +689,10 @@ TEST_F (LoggerFixture, AFailingDiskLeavesEveryRowOnceAndInOrder)
                                                         }));
     auto disk = std::make_shared<ScriptedDisk>();
     using D = ScriptedDisk;
-    // Two runs of failures: the first one open, short, nothing; the second one short.
+    // Two runs of failures: the first one open, short, nothing; the second one short with the
+    // file left uncut, which the next write cuts first.
     disk->script = {D::cannotOpen, D::writesHalf, D::writesNothing, D::works,
-                    D::works,      D::works,      D::works,         D::writesHalf};
+                    D::works,      D::works,      D::works,         D::writesHalfUncut};
     logger.setFileWriter (disk);
 
     const std::pair<int, int> rowsInFileAfterTick[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0},
@@ -692,8 +700,12 @@ TEST_F (LoggerFixture, AFailingDiskLeavesEveryRowOnceAndInOrder)
     for (const auto& [second, rows] : rowsInFileAfterTick)
     {
         tickAt (second * 48000);
-        EXPECT_EQ (rowStarts (logger.getFile()), everySecond (0, rows))
-            << "after the tick at " << second << " s";
+        // The uncut half row of the tick at 5 s is cut by the next write.
+        if (second != 5)
+        {
+            EXPECT_EQ (rowStarts (logger.getFile()), everySecond (0, rows))
+                << "after the tick at " << second << " s";
+        }
     }
 
     std::string expected = header;
