@@ -37,6 +37,26 @@ bool ColoredScaleDescription::operator== (const ColoredScaleDescription& other) 
     return colours == other.colours && scale == other.scale;
 }
 
+juce::var coloursToVar (const std::vector<juce::Colour>& colours)
+{
+    juce::Array<juce::var> list;
+    for (const auto& c : colours)
+        list.add (static_cast<int> (c.getARGB()));
+    return list;
+}
+
+std::vector<juce::Colour> coloursFromVar (const juce::var& v)
+{
+    std::vector<juce::Colour> colours;
+    if (const auto* list = v.getArray())
+    {
+        colours.reserve (static_cast<std::size_t> (list->size()));
+        for (const auto& c : *list)
+            colours.emplace_back (static_cast<juce::uint32> (static_cast<int> (c)));
+    }
+    return colours;
+}
+
 namespace juce
 {
 
@@ -46,25 +66,14 @@ ColoredScaleDescription VariantConverter<ColoredScaleDescription>::fromVar (cons
     if (elements == nullptr || elements->size() != 2)
         return {};
 
-    std::vector<Colour> colours;
-    if (const auto* list = elements->getReference (1).getArray())
-    {
-        colours.reserve (static_cast<std::size_t> (list->size()));
-        for (const auto& c : *list)
-            colours.emplace_back (static_cast<uint32> (static_cast<int> (c)));
-    }
-
     return {VariantConverter<vantor::ScaleDescription>::fromVar (elements->getReference (0)),
-            std::move (colours)};
+            coloursFromVar (elements->getReference (1))};
 }
 
 var VariantConverter<ColoredScaleDescription>::toVar (const ColoredScaleDescription& description)
 {
-    Array<var> colours;
-    for (const auto& c : description.getColours())
-        colours.add (static_cast<int> (c.getARGB()));
-    return Array<var> (
-        {VariantConverter<vantor::ScaleDescription>::toVar (description.getScale()), var (colours)});
+    return Array<var> ({VariantConverter<vantor::ScaleDescription>::toVar (description.getScale()),
+                        coloursToVar (description.getColours())});
 }
 
 } // namespace juce

@@ -30,6 +30,11 @@ private:
     vantor::ScaleDescription scale;
 };
 
+// The stored form of a colour list: one int per colour holding its ARGB value. Reading takes every
+// element of an array as such an int; anything but an array gives no colours.
+juce::var coloursToVar (const std::vector<juce::Colour>& colours);
+std::vector<juce::Colour> coloursFromVar (const juce::var& v);
+
 namespace juce
 {
 
