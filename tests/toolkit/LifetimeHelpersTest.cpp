@@ -1,3 +1,4 @@
+#include "common/MessagePump.h"
 #include "toolkit/CallbackEntry.h"
 #include "toolkit/ComponentOwnedObjectDeleteHelper.h"
 #include "toolkit/NestedTimer.h"
@@ -81,8 +82,8 @@ TEST (NestedTimer, CallsItsFunctionAndStopsWhenDestroyed)
     auto timer = std::make_unique<NestedTimer> ([&ticks] { ++ticks; });
     EXPECT_FALSE (timer->isTimerRunning());
     timer->startTimer (5);
-    pumpMessages (100);
-    EXPECT_GT (ticks, 0);
+    // Waits for the first tick rather than a fixed pause, which a loaded machine can outlast.
+    EXPECT_TRUE (testgui::pumpUntil ([&ticks] { return ticks > 0; }, 5000));
 
     timer.reset();
     const int before = ticks;
