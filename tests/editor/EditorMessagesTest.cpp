@@ -1,4 +1,5 @@
 #include "editor/EditorMessages.h"
+#include "common/ComponentRender.h"
 #include "editor/UIConstants.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,11 @@ TEST (EditorConstants, PlusIconFillsItsSquare)
     EXPECT_TRUE (icon.contains (244.8f, 244.8f));
     EXPECT_FALSE (icon.contains (100.0f, 100.0f));
     EXPECT_TRUE (icon.contains (10.0f, 245.0f));
+
+    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff171b21));
+    g.setColour (juce::Colours::white);
+    g.fillPath (icon, icon.getTransformToScaleToFit (8.0f, 8.0f, 48.0f, 48.0f, true));
+    testgui::writeRender (image, "editor", "drop-target-plus-icon");
 }
