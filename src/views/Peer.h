@@ -1,0 +1,39 @@
+#pragma once
+
+#include "toolkit/BasePeer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ComponentViewControllerBase;
+class NumericViewComplianceController;
+class ViewPlacementManager;
+class PluginProcessor;
+namespace vantor
+{
+class OverlayPlacer;
+}
+namespace vantor::Layout
+{
+class LayoutRoot;
+}
+
+// What the views and their controllers use of the plug-in window. The editor implements it; a
+// view finds it among its parents.
+class Peer : public vantor::BasePeer
+{
+public:
+    virtual PluginProcessor& getProcessor() = 0;
+    // The window's "UI" tree: settings and shared view state.
+    virtual juce::ValueTree getUiTree() = 0;
+    // A controller by the name the editor gives it, or null.
+    virtual ComponentViewControllerBase* getViewController (const juce::String& name) = 0;
+    virtual NumericViewComplianceController* getComplianceController() = 0;
+    virtual ViewPlacementManager* getPlacementManager() = 0;
+    virtual vantor::OverlayPlacer& getOverlayPlacer() = 0;
+    virtual vantor::Layout::LayoutRoot& getLayoutRoot() = 0;
+    // Shows the message with this number to the user.
+    virtual void showMessage (int messageNumber) = 0;
+
+    // The nearest ancestor of the component (the component itself included) that is a Peer, or null.
+    static Peer* find (juce::Component* component);
+};
