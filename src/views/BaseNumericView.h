@@ -47,6 +47,7 @@ public:
                          bool underlineAllowed, juce::Path& path) const;
 
     bool isMouseRecentlyMoved() const { return mouseMovement.isTimerRunning(); }
+    MouseMovementListener& getMouseMovementListener() noexcept { return mouseMovement; }
 
     // ComponentView
     void orientationChanged (int newOrientation) override;

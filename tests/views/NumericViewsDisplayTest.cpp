@@ -284,3 +284,47 @@ TEST (NumericViews, RendersAreReadable)
     image = testgui::renderComponent (correlation, "views", "correlation-grade-view", 2.0f);
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21), {10, 12, 180, 40}), 200);
 }
+
+TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
+{
+    juce::Component window;
+    window.setBounds (100, 100, 220, 140);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    LargeNumericView view;
+    view.setBounds (0, 0, 200, 120);
+    window.addAndMakeVisible (view);
+    fill (view, -23.0);
+    view.setTooltip ("Select");
+
+    // The chevron's box sits at the right end of the name row (4, 100, 192, 16).
+    const juce::Colour boxColour (0xe6171b21);
+    const auto chevronPixels = [&] {
+        return testgui::countPixelsNotOf (testgui::paintComponent (view), juce::Colour (0xff171b21),
+                                          {182, 103, 14, 12});
+    };
+    const auto before = chevronPixels();
+    EXPECT_FALSE (view.isMouseRecentlyMoved());
+    auto& listener = view.getMouseMovementListener();
+    listener.intervalInMs = 100;
+    testgui::send (listener, testgui::Mouse::move, testgui::mouseEvent (view, {10.0f, 10.0f}));
+    EXPECT_TRUE (view.isMouseRecentlyMoved());
+    EXPECT_GT (chevronPixels(), before);
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return !view.isMouseRecentlyMoved(); }));
+    EXPECT_EQ (chevronPixels(), before);
+
+    struct Row
+    {
+        juce::Point<int> at;
+        const char* tooltip;
+    };
+    const Row rows[] = {{{100, 108}, "Select"}, {{100, 50}, ""}, {{10, 10}, ""}};
+    for (const auto& r : rows)
+    {
+        juce::Desktop::setMousePosition (view.localPointToGlobal (r.at));
+        if (juce::Desktop::getMousePosition() != view.localPointToGlobal (r.at))
+            GTEST_SKIP() << "the display does not move the mouse";
+        EXPECT_EQ (view.getTooltip(), r.tooltip) << r.at.toString();
+    }
+    window.removeFromDesktop();
+}
