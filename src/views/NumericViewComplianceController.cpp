@@ -1,6 +1,8 @@
 #include "views/NumericViewComplianceController.h"
 
+#include "processor/PluginProcessor.h"
 #include "toolkit/DebugOutput.h"
+#include "views/Peer.h"
 
 NumericViewComplianceController::NumericViewComplianceController (Processing::ProfileManager& profiles,
                                                                   Audio::RealtimeParameters& values,
@@ -13,6 +15,13 @@ NumericViewComplianceController::NumericViewComplianceController (Processing::Pr
         realtimeValues.measurementState, [this] (const auto&) { updateAll(); }, true, pollRateHz);
     profileManager.profileSwitchedCallbacks.emplace_back ([this] { updateAll(); }, hook);
     profileManager.profileChangedCallbacks.emplace_back ([this] { updateAll(); }, hook);
+}
+
+NumericViewComplianceController::NumericViewComplianceController (Peer& editor,
+                                                                  const juce::ValueTree& settings)
+    : NumericViewComplianceController (editor.getProcessor().getProfileManager(),
+                                       editor.getProcessor().getRealtimeParameters(), settings)
+{
 }
 
 NumericViewComplianceController::~NumericViewComplianceController()

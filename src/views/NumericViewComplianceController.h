@@ -23,6 +23,8 @@ public:
 
     NumericViewComplianceController (Processing::ProfileManager& profiles, Audio::RealtimeParameters& values,
                                      const juce::ValueTree& settings);
+    // The window's processor's profiles and values.
+    NumericViewComplianceController (class Peer& editor, const juce::ValueTree& settings);
     ~NumericViewComplianceController() override;
 
     // Replaces the list watched for this view and colour id.
@@ -30,7 +32,7 @@ public:
                   const std::vector<const RealtimeParameter<float>*>& watched);
     void addView (BaseNumericView& view, int colourId, const RealtimeParameter<float>& watched);
 
-    int getNumRegisteredViews() const { return (int) registry.size(); }
+    int getNumRegisteredViews() const { return (int)registry.size(); }
 
     // The colour a failing value is shown in.
     juce::Colour getHighlightColour();

@@ -7,7 +7,10 @@
 class ComponentViewControllerBase;
 class NumericViewComplianceController;
 class ViewPlacementManager;
+namespace Audio
+{
 class PluginProcessor;
+}
 namespace vantor
 {
 class OverlayPlacer;
@@ -22,7 +25,7 @@ class LayoutRoot;
 class Peer : public vantor::BasePeer
 {
 public:
-    virtual PluginProcessor& getProcessor() = 0;
+    virtual Audio::PluginProcessor& getProcessor() = 0;
     // The window's "UI" tree: settings and shared view state.
     virtual juce::ValueTree getUiTree() = 0;
     // A controller by the name the editor gives it, or null.

@@ -8,7 +8,7 @@ namespace
 {
 struct FakePeer : juce::Component, Peer
 {
-    PluginProcessor& getProcessor() override { throw std::logic_error ("no processor here"); }
+    Audio::PluginProcessor& getProcessor() override { throw std::logic_error ("no processor here"); }
     juce::ValueTree getUiTree() override { return tree; }
     ComponentViewControllerBase* getViewController (const juce::String&) override { return nullptr; }
     NumericViewComplianceController* getComplianceController() override { return nullptr; }
