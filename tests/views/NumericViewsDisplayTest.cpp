@@ -299,7 +299,8 @@ TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
 
     // The chevron's box sits at the right end of the name row (4, 100, 192, 16).
     const juce::Colour boxColour (0xe6171b21);
-    const auto chevronPixels = [&] {
+    const auto chevronPixels = [&]
+    {
         return testgui::countPixelsNotOf (testgui::paintComponent (view), juce::Colour (0xff171b21),
                                           {182, 103, 14, 12});
     };
@@ -310,8 +311,9 @@ TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
     testgui::send (listener, testgui::Mouse::move, testgui::mouseEvent (view, {10.0f, 10.0f}));
     EXPECT_TRUE (view.isMouseRecentlyMoved());
     EXPECT_GT (chevronPixels(), before);
-    EXPECT_TRUE (testgui::pumpUntil ([&] { return !view.isMouseRecentlyMoved(); }));
-    EXPECT_EQ (chevronPixels(), before);
+    // The display may report moves of its own, which bring the chevron back for a while.
+    EXPECT_TRUE (
+        testgui::pumpUntil ([&] { return !view.isMouseRecentlyMoved() && chevronPixels() == before; }));
 
     struct Row
     {
