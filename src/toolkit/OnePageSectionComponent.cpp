@@ -1,6 +1,7 @@
 #include "toolkit/OnePageSectionComponent.h"
 
 #include "toolkit/AsyncDeleter.h"
+#include "toolkit/EmbeddedFonts.h"
 #include "toolkit/LineComponent.h"
 
 namespace
@@ -80,7 +81,7 @@ OnePageSectionComponent::Page::Page (const juce::String& titleToUse)
     setPadding (juce::BorderSize<int> (0, 0, 0, 30));
     auto* label = new juce::Label (getName(), title);
     label->setColour (juce::Label::textColourId, juce::Colour (0xff8f95a3));
-    const juce::Font font ("LATO", 16.0f, juce::Font::bold);
+    const auto font = juce::Font (vantor::EmbeddedFonts::getLatoTypeface ("bold")).withHeight (16.0f);
     label->setFont (font);
     label->setBorderSize ({}); // the section is exactly one line high
     addComponent (label, true)->setHeight (juce::roundToInt (font.getHeight()));
