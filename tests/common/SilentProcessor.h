@@ -6,6 +6,9 @@
 
 struct SilentProcessor : juce::AudioProcessor
 {
+    SilentProcessor() = default;
+    explicit SilentProcessor (const BusesProperties& buses) : juce::AudioProcessor (buses) {}
+
     const juce::String getName() const override { return "silent"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
