@@ -1,3 +1,4 @@
+#include "history/GridLayer.h"
 #include "history/TimeInvariantValueLayer.h"
 #include "history/TimePositionLayer.h"
 #include "history/ViewPortLayer.h"
@@ -158,9 +159,33 @@ TEST (FixedLayers, RenderedInAHistoryView)
     for (auto* layer :
          std::initializer_list<LayeredTimeLineView::LayerBaseView*>{line.get(), head.get(), port.get()})
         layer->setScaleDescription (scale);
+    const auto scalePoints = [] (float from, float to, float step)
+    {
+        juce::Array<vantor::ScaleDescription::Point> points;
+        for (float v = from; v <= to; v += step)
+            points.add ({v, (v - from) / (to - from)});
+        return points;
+    };
+    const auto gridScale = vantor::ScaleDescription (scalePoints (-50.0f, -5.0f, 5.0f)).withLabel ("LUFS");
+    auto lines = std::make_unique<GridLayer> ("gridHidingTimeLabels");
+    auto labels = std::make_unique<GridLayer> ("gridTimeLabelsOnly");
+    lines->setValue (&GridLayer::ViewableIDs::hideTimeLabels, true);
+    lines->setValue (&GridLayer::ViewableIDs::hideScaleLabels, true);
+    labels->setValue (&GridLayer::ViewableIDs::hideGrid, true);
+    for (auto* grid : {lines.get(), labels.get()})
+    {
+        grid->setColour (GridLayer::lineColourId, juce::Colour (0xff3c3d43));
+        grid->setColour (GridLayer::labelTextColourId, juce::Colour (0xff6c717e));
+        grid->setColour (GridLayer::labelBackgroundColourId, juce::Colour (0xbf171b21));
+        grid->setScaleDescription (gridScale);
+        grid->setGridMarkConverter (
+            std::make_unique<ScaleToScaleMarksWithReferenceAndHotZone> (-23.0f, 0.0f, 0.0f, 20, grid));
+    }
+    view.addLayer (std::move (lines));
     view.addLayer (std::move (port));
     view.addLayer (std::move (line));
     view.addLayer (std::move (head));
+    view.addLayer (std::move (labels));
     view.setValue (&LayeredTimeLineView::ViewableIDs::timeRange,
                    TimeRange::toVar (TimeRange::fromSeconds (0.0, 60.0, 48000.0)));
     integrated->setValue (&TimeInvariantValueLayer::ViewableIDs::horizontalLine, -23.04);
