@@ -65,3 +65,74 @@ TEST (TimeView, TextChangesAndRender)
     const auto image = testgui::renderComponent (view, "history", "TimeView");
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21), {4, 4, 112, 22}), 50);
 }
+
+#include "history/TimeViewController.h"
+#include "processor/PluginProcessor.h"
+
+#include "common/MessagePump.h"
+
+namespace
+{
+struct FakePeer : juce::Component, Peer
+{
+    explicit FakePeer (bool standalone) : processor (standalone) {}
+    Audio::PluginProcessor& getProcessor() override { return processor; }
+    juce::ValueTree getUiTree() override { return tree; }
+    ComponentViewControllerBase* getViewController (const juce::String&) override { return nullptr; }
+    NumericViewComplianceController* getComplianceController() override { return nullptr; }
+    ViewPlacementManager* getPlacementManager() override { return nullptr; }
+    vantor::OverlayPlacer& getOverlayPlacer() override { throw std::logic_error ("no overlays here"); }
+    vantor::Layout::LayoutRoot& getLayoutRoot() override { throw std::logic_error ("no layout here"); }
+    void showMessage (int) override {}
+    Audio::PluginProcessor processor;
+    juce::ValueTree tree{"UI"};
+};
+} // namespace
+
+TEST (TimeViewController, FollowsTheRangesAndTheRelativeSetting)
+{
+    FakePeer peer (false);
+    TimeView view;
+    TimeViewController controller (view, peer);
+    auto& parameters = peer.processor.getRealtimeParameters();
+    parameters.hostTimeRange.set (TimeRange::fromSeconds (60.0, 65.25, 48000.0));
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return view.getText() == "00:01:05:2"; }));
+    peer.tree.setProperty ("showRelativeTime", true, nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return view.getText() == "00:00:05:2"; }));
+    // Both ranges invalid: the text stays.
+    parameters.hostTimeRange.set (TimeRange());
+    parameters.measuredTimeRange.set (TimeRange());
+    testgui::pumpFor (80);
+    EXPECT_EQ (view.getText(), "00:00:05:2");
+    EXPECT_EQ (view.findColour (TimeView::textColourId), juce::Colour (0xffd3d3d3));
+}
+
+TEST (TimeViewController, FrameRateMenu)
+{
+    struct Case
+    {
+        bool standalone;
+        int items;
+    };
+    for (const auto& c : {Case{false, 0}, Case{true, 6}})
+    {
+        FakePeer peer (c.standalone);
+        TimeView view;
+        TimeViewController controller (view, peer);
+        const auto menu = controller.createMenu();
+        juce::PopupMenu::MenuItemIterator it (menu);
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().text, "FPS");
+        EXPECT_EQ (it.getItem().subMenu->getNumItems(), c.items);
+    }
+    FakePeer peer (true);
+    TimeView view;
+    TimeViewController controller (view, peer);
+    view.setValue (&TimeView::ViewableIDs::timeInSec, 1.5);
+    controller.applyMenuResult (25000);
+    EXPECT_EQ (view.getText(), "00:00:01:13");
+    controller.applyMenuResult (20000);
+    EXPECT_EQ (view.getText(), "00:00:01:5");
+    controller.applyMenuResult (0);
+    EXPECT_EQ (view.getText(), "00:00:01:5");
+}
