@@ -5,10 +5,13 @@
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
 #include "engine/ProcessingSetup.h"
 #include "engine/TruePeakMeasuringWithHistoryUnit.h"
+#include "history/GridLayer.h"
 #include "history/LoudnessInstantaneousValueProvider.h"
 #include "history/LoudnessInstantaneousValueVarianceProvider.h"
 #include "history/NotMeasuredTimeRegionsProvider.h"
 #include "history/TimeBasedRangeLayer.h"
+#include "history/TimeInvariantValueLayer.h"
+#include "history/TimePositionLayer.h"
 #include "history/TimeBasedValueLayer.h"
 #include "history/TimeRegionsLayer.h"
 #include "history/TruePeakLayer.h"
@@ -306,6 +309,62 @@ void BM_CloseSixDataLayersInMidPass (benchmark::State& state)
 }
 BENCHMARK (BM_CloseSixDataLayersInMidPass)->Unit (benchmark::kMillisecond)->Iterations (5);
 
+std::vector<double> fullStackFrameMs;
+std::size_t gridLabelCacheMaxEntries = 0;
+
+// The large history with both grids, the integrated line and the play head, following a 60 s
+// window at 30 Hz: the range moves every frame, so the time grid is rebuilt every frame.
+void BM_FollowWithFullStack (benchmark::State& state)
+{
+    DataView data (false);
+    auto& view = data.view;
+    const vantor::ScaleDescription scale (-60.0f, 0.0f);
+    auto lines = std::make_unique<GridLayer> ("gridHidingTimeLabels");
+    lines->setValue (&GridLayer::ViewableIDs::hideTimeLabels, true);
+    lines->setValue (&GridLayer::ViewableIDs::hideScaleLabels, true);
+    auto labels = std::make_unique<GridLayer> ("gridTimeLabelsOnly");
+    labels->setValue (&GridLayer::ViewableIDs::hideGrid, true);
+    auto* labelGrid = labels.get();
+    auto integrated = std::make_unique<TimeInvariantValueLayer> ("integrated");
+    integrated->setValue (&TimeInvariantValueLayer::ViewableIDs::horizontalLine, -23.0);
+    auto playHead = std::make_unique<TimePositionLayer> ("playHeadPosition");
+    auto* head = playHead.get();
+    for (auto* layer : std::initializer_list<LayeredTimeLineView::LayerBaseView*>{lines.get(), labels.get(),
+                                                                                   integrated.get(), head})
+        layer->setScaleDescription (scale);
+    view.addLayer (std::move (lines));
+    view.addLayer (std::move (integrated));
+    view.addLayer (std::move (playHead));
+    view.addLayer (std::move (labels));
+    juce::Image image (juce::Image::ARGB, 1000, 300, true);
+    const double rate = history->whole().getEnd().sampleRate;
+    const auto end = history->whole().getEnd().samples;
+    juce::int64 frame = 0;
+    for (auto _ : state)
+    {
+        const auto right = juce::jmax ((juce::int64)(60.0 * rate),
+                                       end - (juce::int64)(rate * 10.0) + frame * (juce::int64)(rate / 30.0));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const TimeRange window (Time (right - (juce::int64)(60.0 * rate), rate), Time (right, rate));
+        view.setValue (&LayeredTimeLineView::ViewableIDs::timeRange, TimeRange::toVar (window));
+        head->setValue (&TimePositionLayer::ViewableIDs::verticalTimePosition,
+                        juce::VariantConverter<Time>::toVar (Time (right - (juce::int64)rate, rate)));
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, true);
+        fullStackFrameMs.push_back (juce::Time::getMillisecondCounterHiRes() - started);
+        ++frame;
+    }
+    // Three simulated hours of following, a second a step: the label caches keep their bound.
+    for (juce::int64 second = 0; second < 3 * 3600; ++second)
+    {
+        const auto start = (juce::int64)(rate * (double)second);
+        const TimeRange window (Time (start, rate), Time (start + (juce::int64)(60.0 * rate), rate));
+        labelGrid->setValue (&LayeredTimeLineView::LayerBaseView::ViewableIDs::timeRange, TimeRange::toVar (window));
+        gridLabelCacheMaxEntries = std::max (gridLabelCacheMaxEntries, labelGrid->getTimeLabelImages().size());
+    }
+}
+BENCHMARK (BM_FollowWithFullStack)->Unit (benchmark::kMillisecond)->Iterations (300);
+
 double percentile (std::vector<double> values, double p)
 {
     if (values.empty())
@@ -337,6 +396,8 @@ int main (int argc, char** argv)
     std::printf ("history max read lock hold ms: %.3f\n", longestLockHoldMs);
     std::printf ("history layers frame p95 ms: %.3f\n", percentile (frameCpuMs, 0.95));
     std::printf ("history close ms: %.3f\n", closeMs);
+    std::printf ("history full stack frame p95 ms: %.3f\n", percentile (fullStackFrameMs, 0.95));
+    std::printf ("grid label cache max entries: %zu\n", gridLabelCacheMaxEntries);
     history = nullptr;
     return 0;
 }
