@@ -1,4 +1,5 @@
 #include "toolkit/Slider.h"
+#include "toolkit/SliderDrawing.h"
 
 #include <mutex>
 
@@ -35,23 +36,8 @@ juce::Array<juce::Rectangle<int>> Slider::computeTickRectangles (juce::Rectangle
         std::lock_guard<std::mutex> hold (tickFunctionLock());
         function = tickFunction();
     }
-    return function ? function (bounds, track, positions) : plainTickRectangles (bounds, track, positions);
-}
-
-juce::Array<juce::Rectangle<int>> Slider::plainTickRectangles (juce::Rectangle<int> bounds,
-                                                               juce::Rectangle<int> track,
-                                                               const juce::Array<float>& positions)
-{
-    const auto width =
-        juce::jmax (track.getX(), bounds.getX() + bounds.getWidth() - track.getWidth() - track.getX());
-    juce::Array<juce::Rectangle<int>> boxes;
-    for (int k = 0; k < positions.size(); ++k)
-    {
-        const auto thumbX = track.getX() + (int)((float)track.getWidth() * positions[k]);
-        const auto leftOfThumb = (float)k < (float)positions.size() * 0.5f;
-        boxes.add ({leftOfThumb ? thumbX + 1 - width : thumbX, 0, width, track.getY()});
-    }
-    return boxes;
+    return function ? function (bounds, track, positions)
+                    : Styles::computeSliderTickRectangles (bounds, track, positions);
 }
 
 Slider::Slider()

@@ -29,19 +29,15 @@ public:
     };
 
     // The banner of each value beside the track (bounds, track area, the values' relative positions
-    // in value order): one rectangle per position. The window's look installs its own geometry.
+    // in value order): one rectangle per position.
     using TickRectanglesFunction = std::function<juce::Array<juce::Rectangle<int>> (
         juce::Rectangle<int> bounds, juce::Rectangle<int> track, const juce::Array<float>& positions)>;
-    // Installs the geometry (an empty function restores the plain one) and answers the one replaced.
+    // Installs another geometry (an empty function restores the window's own value boxes) and
+    // answers the one replaced.
     static TickRectanglesFunction setTickRectanglesFunction (TickRectanglesFunction function);
     static juce::Array<juce::Rectangle<int>> computeTickRectangles (juce::Rectangle<int> bounds,
                                                                     juce::Rectangle<int> track,
                                                                     const juce::Array<float>& positions);
-    // The plain geometry: every banner above the track, as wide as the wider side margin, left of
-    // its value in the first half of the values and right of it in the second.
-    static juce::Array<juce::Rectangle<int>> plainTickRectangles (juce::Rectangle<int> bounds,
-                                                                  juce::Rectangle<int> track,
-                                                                  const juce::Array<float>& positions);
 
     Slider();
     ~Slider() override;
