@@ -1,6 +1,7 @@
 #include "history/HistoryItemLooks.h"
 
 #include "toolkit/StyleFunctions.h"
+#include "views/BarMeterViewLooks.h"
 
 namespace Styles::History
 {
@@ -16,20 +17,6 @@ juce::Colour withAlphaRaised (juce::Colour colour)
     return colour.withAlpha (alphaOf (colour.getFloatAlpha() + 0.2f));
 }
 
-float boundaryValue (const ColoredScaleDescription& zones, int index)
-{
-    const auto& scale = zones.getScale();
-    return index < scale.getNumPoints() ? scale.getPoint (index).value : 0.0f;
-}
-
-juce::ColourGradient bottomToTop (const TimeBasedValueLayer& layer)
-{
-    juce::ColourGradient gradient;
-    gradient.point1 = {0.0f, (float)layer.getLayerHeight()};
-    gradient.point2 = {0.0f, 0.0f};
-    gradient.isRadial = false;
-    return gradient;
-}
 } // namespace
 
 namespace TimeRegionItem
@@ -80,14 +67,14 @@ juce::FillType LookAndFeel::getLineFill (const TimeBasedValueLayer& layer, int h
     const ColoredScaleDescription description = zones.get();
     const auto& colours = description.getColours();
     const auto n = description.getScale().getNumPoints();
-    auto gradient = bottomToTop (layer);
+    auto gradient = createBottomToTopGradient ((float)layer.getLayerHeight());
     for (int i = 0; i + 1 < n; ++i)
     {
         // A stored description may hold fewer colours than zones: they take its last colour.
         const auto colour = colours.empty() ? juce::Colours::transparentBlack
                                             : colours[juce::jmin ((size_t)i, colours.size() - 1)];
-        gradient.addColour (proportionOf (layer, boundaryValue (description, i), true), colour);
-        gradient.addColour (proportionOf (layer, boundaryValue (description, i + 1), true), colour);
+        gradient.addColour (proportionOf (layer, zoneBoundaryValue (description.getScale(), i), true), colour);
+        gradient.addColour (proportionOf (layer, zoneBoundaryValue (description.getScale(), i + 1), true), colour);
     }
 
     const auto count = gradient.getNumColours();
@@ -114,8 +101,8 @@ juce::FillType LookAndFeel::getLineFill (const TimeBasedValueLayer& layer, int h
 
     if (shade == 0)
         return gradient;
-    return shadeGradient (gradient, proportionOf (layer, boundaryValue (description, 1), false),
-                          proportionOf (layer, boundaryValue (description, 0), false));
+    return shadeGradient (gradient, proportionOf (layer, zoneBoundaryValue (description.getScale(), 1), false),
+                          proportionOf (layer, zoneBoundaryValue (description.getScale(), 0), false));
 }
 
 juce::FillType LookAndFeel::getMarkerFill (const TimeBasedValueLayer& layer, int highlightState)
@@ -158,8 +145,8 @@ SingleColorFromColoredScaleDescriptionLookAndFeel::getLineFill (const TimeBasedV
     gradient.addColour (1.0, colour);
     if (shade == 0)
         return gradient;
-    return shadeGradient (gradient, proportionOf (layer, boundaryValue (description, 1), true),
-                          proportionOf (layer, boundaryValue (description, 0), true));
+    return shadeGradient (gradient, proportionOf (layer, zoneBoundaryValue (description.getScale(), 1), true),
+                          proportionOf (layer, zoneBoundaryValue (description.getScale(), 0), true));
 }
 
 juce::FillType

@@ -20,28 +20,26 @@ void bindZones (juce::CachedValue<ColoredScaleDescription>& zones, const BarMete
     zones.referTo (tree, settings.place.property, nullptr, settings.defaultZones);
 }
 
-juce::ColourGradient bottomToTop (const StandardBarMeterView& view)
-{
-    juce::ColourGradient gradient;
-    gradient.point1 = {0.0f, (float)view.getViewHeight()};
-    gradient.point2 = {0.0f, 0.0f};
-    gradient.isRadial = false;
-    return gradient;
-}
-
-// The value of a description's point, 0 for a missing one.
-float pointValue (const vantor::ScaleDescription& scale, int index)
-{
-    return index < scale.getNumPoints() ? scale.getPoint (index).value : 0.0f;
-}
-
 float positionOf (const StandardBarMeterView& view, const juce::Identifier& id, float value)
 {
     const auto transformed = (float)(double)view.applyValueTransforms (&id, juce::var ((double)value));
     return view.getScaleDescription().getPositionForValue (transformed, false);
 }
-
 } // namespace
+
+juce::ColourGradient createBottomToTopGradient (float height)
+{
+    juce::ColourGradient gradient;
+    gradient.point1 = {0.0f, height};
+    gradient.point2 = {0.0f, 0.0f};
+    gradient.isRadial = false;
+    return gradient;
+}
+
+float zoneBoundaryValue (const vantor::ScaleDescription& scale, int index)
+{
+    return index < scale.getNumPoints() ? scale.getPoint (index).value : 0.0f;
+}
 
 void buildColourGradientFromZones (juce::ColourGradient& gradient, const std::vector<float>& positions,
                                    const ColoredScaleDescription& zones,
@@ -107,7 +105,7 @@ juce::FillType LookAndFeel::getNeedleFill (const StandardBarMeterView& view)
 {
     const ColoredScaleDescription description = zones.get();
     const auto& colours = description.getColours();
-    auto gradient = bottomToTop (view);
+    auto gradient = createBottomToTopGradient ((float)view.getViewHeight());
     const auto& boundaries = view.getZoneBoundaries();
     // A zone without a colour of its own (a short stored list) takes the last one; no colours at
     // all leave clear stops.
@@ -123,8 +121,8 @@ juce::FillType LookAndFeel::getNeedleFill (const StandardBarMeterView& view)
             gradient.addColour (boundaries[k], colourOfZone (k));
     }
     const auto& id = StandardBarMeterView::ViewableIDs::barMax;
-    const auto a = positionOf (view, id, pointValue (description.getScale(), 1));
-    const auto b = positionOf (view, id, pointValue (description.getScale(), 0));
+    const auto a = positionOf (view, id, zoneBoundaryValue (description.getScale(), 1));
+    const auto b = positionOf (view, id, zoneBoundaryValue (description.getScale(), 0));
     return shadeGradient (gradient, a, b);
 }
 
@@ -154,11 +152,11 @@ juce::FillType LookAndFeel::getBarFill (const StandardBarMeterView& view)
     const auto offset = (float)(double)view.applyValueTransforms (&offsetId, juce::var (0.0));
     const ColoredScaleDescription shifted (description.getScale().withOffset (offset),
                                            description.getColours());
-    auto gradient = bottomToTop (view);
+    auto gradient = createBottomToTopGradient ((float)view.getViewHeight());
     buildColourGradientFromZones (gradient, view.getZoneBoundaries(), shifted, view.getScaleDescription());
     const auto& scale = view.getScaleDescription();
-    const auto a = scale.getPositionForValue (pointValue (shifted.getScale(), 1), false);
-    const auto b = scale.getPositionForValue (pointValue (shifted.getScale(), 0), false);
+    const auto a = scale.getPositionForValue (zoneBoundaryValue (shifted.getScale(), 1), false);
+    const auto b = scale.getPositionForValue (zoneBoundaryValue (shifted.getScale(), 0), false);
     return shadeGradient (gradient, a, b);
 }
 

@@ -17,6 +17,12 @@ void buildColourGradientFromZones (juce::ColourGradient& gradient, const std::ve
                                    const ColoredScaleDescription& zones,
                                    const vantor::ScaleDescription& scale);
 
+// A linear gradient from the bottom of an area of the given height to its top, without stops.
+juce::ColourGradient createBottomToTopGradient (float height);
+
+// The value of a description's boundary, 0 for one it lacks.
+float zoneBoundaryValue (const vantor::ScaleDescription& scale, int index);
+
 namespace BarMeterView
 {
 // Where a look's colour zones are kept, and the zones used while nothing is stored there.
