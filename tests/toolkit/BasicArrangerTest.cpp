@@ -118,18 +118,18 @@ TEST_P (BasicArrangerTable, PlacesChildren)
     std::vector<Section*> children;
     for (size_t i = 0; i < c.children.size(); ++i)
     {
-        const auto& spec = c.children[i];
+        const auto& wanted = c.children[i];
         auto* child = parent.addSection ("c" + juce::String ((int)i));
-        child->setLimit (along, true, spec.max);
-        child->setLimit (along, false, spec.min);
-        child->setLimit (across, true, spec.acrossMax);
-        if (spec.relative >= 0.0f)
+        child->setLimit (along, true, wanted.max);
+        child->setLimit (along, false, wanted.min);
+        child->setLimit (across, true, wanted.acrossMax);
+        if (wanted.relative >= 0.0f)
         {
-            child->setRelativeLimit (along, false, spec.relative);
-            child->setRelativeLimit (along, true, spec.relative);
+            child->setRelativeLimit (along, false, wanted.relative);
+            child->setRelativeLimit (along, true, wanted.relative);
         }
-        child->setJustification (juce::Justification (spec.justification));
-        child->setVisibility (spec.visibility);
+        child->setJustification (juce::Justification (wanted.justification));
+        child->setVisibility (wanted.visibility);
         children.push_back (child);
     }
 
