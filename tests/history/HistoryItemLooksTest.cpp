@@ -3,35 +3,17 @@
 
 #include "toolkit/StyleFunctions.h"
 
+#include "common/GradientStops.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace Styles::History;
 
-struct Stop
-{
-    double position;
-    juce::uint32 argb;
-    bool operator== (const Stop& o) const
-    {
-        return std::abs (position - o.position) < 1e-4 && argb == o.argb;
-    }
-};
+using Stop = testgui::GradientStop<4>;
 
-std::ostream& operator<< (std::ostream& s, const Stop& stop)
-{
-    return s << "(" << stop.position << ", " << std::hex << stop.argb << std::dec << ")";
-}
-
-std::vector<Stop> stopsOf (const juce::FillType& fill)
-{
-    std::vector<Stop> stops;
-    if (fill.gradient != nullptr)
-        for (int i = 0; i < fill.gradient->getNumColours(); ++i)
-            stops.push_back ({fill.gradient->getColourPosition (i), fill.gradient->getColour (i).getARGB()});
-    return stops;
-}
+std::vector<Stop> stopsOf (const juce::FillType& fill) { return testgui::gradientStops<4> (fill); }
 
 TEST (HistoryItemLooks, RegionsAndTheVarianceBandRaiseTheirAlphaWhenHighlighted)
 {

@@ -2,6 +2,8 @@
 
 #include "toolkit/StyleFunctions.h"
 
+#include "common/GradientStops.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -16,29 +18,9 @@ ColoredScaleDescription levelZones()
     return {vantor::ScaleDescription (points), {green, yellow, red}};
 }
 
-struct Stop
-{
-    double position;
-    juce::uint32 argb;
-    bool operator== (const Stop& o) const
-    {
-        return std::abs (position - o.position) < 1e-6 && argb == o.argb;
-    }
-};
+using Stop = testgui::GradientStop<6>;
 
-std::ostream& operator<< (std::ostream& s, const Stop& stop)
-{
-    return s << "(" << stop.position << ", " << std::hex << stop.argb << std::dec << ")";
-}
-
-std::vector<Stop> stopsOf (const juce::FillType& fill)
-{
-    std::vector<Stop> stops;
-    if (fill.gradient != nullptr)
-        for (int i = 0; i < fill.gradient->getNumColours(); ++i)
-            stops.push_back ({fill.gradient->getColourPosition (i), fill.gradient->getColour (i).getARGB()});
-    return stops;
-}
+std::vector<Stop> stopsOf (const juce::FillType& fill) { return testgui::gradientStops<6> (fill); }
 
 // A level bar from -60 to 0 with zone boundaries where -23 and -18 lie.
 struct LevelBar
