@@ -7,7 +7,7 @@ namespace
 const juce::Identifier showRelativeTimeKey ("showRelativeTime");
 }
 
-TimeViewController::TimeViewController (TimeView& timeView, Peer& peer)
+TimeViewController::TimeViewController (TimeView& timeView, PeerInterface& peer)
     : editor (peer), view (timeView),
       measurementState (peer.getProcessor().getRealtimeParameters().measurementState),
       hostTimeRange (peer.getProcessor().getRealtimeParameters().hostTimeRange),

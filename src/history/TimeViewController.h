@@ -3,7 +3,7 @@
 #include "engine/RealtimeParameters.h"
 #include "engine/ValueTreePropertyListener.h"
 #include "history/TimeView.h"
-#include "views/Peer.h"
+#include "views/PeerInterface.h"
 #include "views/RealtimeParameterChangeListener.h"
 
 // Pushes the measurement time into the time display: the newest time of the processor's time
@@ -12,7 +12,7 @@
 class TimeViewController : public juce::MouseListener
 {
 public:
-    TimeViewController (TimeView& view, Peer& editor);
+    TimeViewController (TimeView& view, PeerInterface& editor);
     ~TimeViewController() override;
 
     void update();
@@ -24,7 +24,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
 
 private:
-    Peer& editor;
+    PeerInterface& editor;
     TimeView& view;
     juce::CachedValue<bool> showRelativeTime;
     const RealtimeParameter<Audio::RealtimeParameters::MeasurementState>& measurementState;

@@ -2,7 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "toolkit/DebugOutput.h"
-#include "views/Peer.h"
+#include "views/PeerInterface.h"
 
 NumericViewComplianceController::NumericViewComplianceController (Processing::ProfileManager& profiles,
                                                                   Audio::RealtimeParameters& values,
@@ -17,7 +17,7 @@ NumericViewComplianceController::NumericViewComplianceController (Processing::Pr
     profileManager.profileChangedCallbacks.emplace_back ([this] { updateAll(); }, hook);
 }
 
-NumericViewComplianceController::NumericViewComplianceController (Peer& editor,
+NumericViewComplianceController::NumericViewComplianceController (PeerInterface& editor,
                                                                   const juce::ValueTree& settings)
     : NumericViewComplianceController (editor.getProcessor().getProfileManager(),
                                        editor.getProcessor().getRealtimeParameters(), settings)

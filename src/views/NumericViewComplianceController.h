@@ -24,7 +24,7 @@ public:
     NumericViewComplianceController (Processing::ProfileManager& profiles, Audio::RealtimeParameters& values,
                                      const juce::ValueTree& settings);
     // The window's processor's profiles and values.
-    NumericViewComplianceController (class Peer& editor, const juce::ValueTree& settings);
+    NumericViewComplianceController (class PeerInterface& editor, const juce::ValueTree& settings);
     ~NumericViewComplianceController() override;
 
     // Replaces the list watched for this view and colour id.

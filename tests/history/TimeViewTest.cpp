@@ -73,7 +73,7 @@ TEST (TimeView, TextChangesAndRender)
 
 namespace
 {
-struct FakePeer : juce::Component, Peer
+struct FakePeer : juce::Component, PeerInterface
 {
     explicit FakePeer (bool standalone) : processor (standalone) {}
     Audio::PluginProcessor& getProcessor() override { return processor; }

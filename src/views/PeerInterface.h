@@ -22,7 +22,7 @@ class LayoutRoot;
 
 // What the views and their controllers use of the plug-in window. The editor implements it; a
 // view finds it among its parents.
-class Peer : public vantor::BasePeer
+class PeerInterface : public vantor::BasePeer
 {
 public:
     virtual Audio::PluginProcessor& getProcessor() = 0;
@@ -37,6 +37,6 @@ public:
     // Shows the message with this number to the user.
     virtual void showMessage (int messageNumber) = 0;
 
-    // The nearest ancestor of the component (the component itself included) that is a Peer, or null.
-    static Peer* find (juce::Component* component);
+    // The nearest ancestor of the component (the component itself included) that is a PeerInterface, or null.
+    static PeerInterface* find (juce::Component* component);
 };

@@ -1,4 +1,4 @@
-#include "views/Peer.h"
+#include "views/PeerInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-struct FakePeer : juce::Component, Peer
+struct FakePeer : juce::Component, PeerInterface
 {
     Audio::PluginProcessor& getProcessor() override { throw std::logic_error ("no processor here"); }
     juce::ValueTree getUiTree() override { return tree; }
@@ -21,7 +21,7 @@ struct FakePeer : juce::Component, Peer
 };
 } // namespace
 
-TEST (Peer, IsFoundAmongAComponentsParents)
+TEST (PeerInterface, IsFoundAmongAComponentsParents)
 {
     FakePeer peer;
     juce::Component middle, leaf, stray;
@@ -30,12 +30,12 @@ TEST (Peer, IsFoundAmongAComponentsParents)
     struct Row
     {
         juce::Component* from;
-        Peer* expected;
+        PeerInterface* expected;
     };
     const Row rows[] = {
         {&leaf, &peer}, {&middle, &peer}, {&peer, &peer}, {&stray, nullptr}, {nullptr, nullptr}};
     for (const auto& r : rows)
-        EXPECT_EQ (Peer::find (r.from), r.expected);
-    Peer::find (&leaf)->showMessage (7);
+        EXPECT_EQ (PeerInterface::find (r.from), r.expected);
+    PeerInterface::find (&leaf)->showMessage (7);
     EXPECT_EQ (peer.shown, 7);
 }
