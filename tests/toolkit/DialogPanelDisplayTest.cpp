@@ -1,4 +1,5 @@
 #include "common/MessagePump.h"
+#include "common/NativeKeys.h"
 #include "common/SyntheticEvents.h"
 #include "toolkit/HideableDialogPanel.h"
 #include "toolkit/LayoutRoot.h"
@@ -41,4 +42,42 @@ TEST (OverlayPlacer, ModalOverlaySwallowsClicksButLetsKeysThrough)
     testgui::click (*container, {5.0f, 5.0f});
     EXPECT_EQ (editor.clicks, 0);
     EXPECT_FALSE (container->isDismissing());
+}
+
+TEST (HideableDialogPanel, EscapeFromTheKeyboardPressesItsShortcutButton)
+{
+    // A real key through the window: a button takes its shortcut from the keyboard state the
+    // windowing system keeps, which an event handed to a component does not change.
+    struct Case
+    {
+        const char* name;
+        bool warning;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"close button", false, {"closed, panel alive"}},
+        {"warning's escape button", true, {"cancel", "closed, panel alive"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Editor editor;
+        vantor::OverlayPlacer placer (editor, &editor.root);
+        std::vector<std::string> events;
+        auto panel = c.warning ? HideableDialogPanel::createWarning (
+                                     {"Attention", "Discard the changes?",
+                                      {DialogButton ("Discard", [&] { events.push_back ("discard"); }),
+                                       DialogButton ("Cancel", [&] { events.push_back ("cancel"); }, true)}})
+                               : std::make_unique<HideableDialogPanel> ("Setup", nullptr);
+        juce::Component::SafePointer<HideableDialogPanel> alive (panel.get());
+        const auto onClose = [&] { events.push_back (alive != nullptr ? "closed, panel alive" : "closed"); };
+        ASSERT_TRUE (placer.addDialog (std::move (panel), true, onClose));
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.isShowing(); }));
+        const auto window = (unsigned long)(juce::pointer_sized_int)editor.getPeer()->getNativeHandle();
+        ASSERT_TRUE (testgui::sendNativeKey (window, testgui::escapeKeySymbol, true));
+        ASSERT_TRUE (testgui::sendNativeKey (window, testgui::escapeKeySymbol, false));
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return alive == nullptr; }));
+        EXPECT_EQ (events, c.expected);
+        EXPECT_EQ (editor.keys, 0); // the shortcut took the key
+    }
 }

@@ -64,7 +64,9 @@ TEST (OnePageSectionComponent, TitleClickScrollsAndHighlights)
     {
         auto* item = f.item (c.item);
         ASSERT_NE (item, nullptr);
-        testgui::click (*item, {5.0f, 5.0f}); // the rebuild is posted: the item survives its click
+        juce::Component::SafePointer<juce::Component> clicked (item);
+        testgui::click (*item, {5.0f, 5.0f});
+        ASSERT_NE (clicked, nullptr); // the rebuild is posted: the item survives its click
         const int expected = c.spacer != nullptr ? root->findSection (c.spacer)->getBounds().getY() + 26 : 0;
         EXPECT_EQ (f.panel.getViewPosition().y,
                    std::min (expected, f.panel.getPageRoot()->getLimits().effectiveHeight.min -
@@ -88,7 +90,7 @@ TEST (OnePageSectionComponent, ViewPositionKeptOnRelayoutAndRender)
     EXPECT_EQ (f.panel.getViewPosition().y, 200);
     f.panel.setViewPosition ({0, 250});
     testgui::pumpFor (10);
-    testgui::renderComponent (f.panel, "toolkit", "paged-panel");
+    testgui::renderComponent (f.panel, "toolkit", "paged-panel-scrolled");
     f.panel.removeAllPages();
     testgui::pumpFor (10);
     EXPECT_EQ (f.panel.getMenuBar()->getChildren().size(), 0);
@@ -100,4 +102,19 @@ TEST (OnePageSectionComponent, NarrowPanelGivesPagesNoWidth)
     Fixture f;
     f.panel.setSize (f.panel.getViewport().getScrollBarThickness() - 1, 300);
     EXPECT_EQ (f.panel.getPageRoot()->getParent()->getComponent()->getWidth(), 0);
+}
+
+TEST (OnePageSectionComponent, ShortPagesAllInViewRender)
+{
+    OnePageSectionComponent panel;
+    panel.setSize (500, 580);
+    for (auto [title, h] :
+         {std::pair{"General", 90}, std::pair{"Loudness / Range", 110}, std::pair{"Log files", 80}})
+        panel.addPage (makePage (title, h));
+    panel.relayoutPages();
+    testgui::pumpFor (10);
+    for (auto* title : {"General", "Loudness / Range", "Log files"})
+        EXPECT_TRUE (panel.isHighlighted (title)) << title;
+    EXPECT_LE (panel.getPageRoot()->getLimits().effectiveHeight.min, panel.getViewport().getViewHeight());
+    testgui::renderComponent (panel, "toolkit", "paged-panel");
 }

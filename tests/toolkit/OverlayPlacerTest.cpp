@@ -262,6 +262,51 @@ TEST (OverlayContainer, OptionalSettings)
     }
 }
 
+TEST (OverlayPlacer, ItsContainersLeaveTheOptionalSettingsOff)
+{
+    // No background, no animation (deleted on the next message), Escape and clicks beside the
+    // content left alone, re-placed rather than closed on a resize; a modal dialog takes the
+    // clicks beside it, the others let them through to the editor.
+    struct Case
+    {
+        const char* name;
+        bool dialog, modal;
+    };
+    for (const auto& c :
+         {Case{"overlay", false, false}, Case{"dialog", true, false}, Case{"modal dialog", true, true}})
+    {
+        SCOPED_TRACE (c.name);
+        Editor editor;
+        editor.setVisible (true);
+        vantor::OverlayPlacer placer (editor, &editor.root);
+        bool deleted = false;
+        int closed = 0;
+        const bool added = c.dialog ? placer.addDialog (makePanel (&deleted), c.modal, [&] { ++closed; })
+                                    : placer.addOverlay (std::make_unique<Probe> (&deleted));
+        ASSERT_TRUE (added);
+        const auto& entry = *placer.getOverlays().back();
+        EXPECT_FALSE (entry.options.backgroundPainter || entry.options.onClose);
+        EXPECT_EQ (entry.options.hideAnimation.finalAlpha, 1.0f);
+        EXPECT_EQ (entry.options.hideAnimation.offset, juce::Point<int>());
+        auto* container = entry.container.get();
+        ASSERT_NE (container, nullptr);
+
+        EXPECT_EQ (testgui::paintComponent (*container).getPixelAt (5, 5).getAlpha(), 0);
+        EXPECT_FALSE (container->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (editor.getComponentAt (5, 5) == container, c.modal);
+        testgui::click (*container, {5.0f, 5.0f});
+        editor.setSize (640, 420);
+        EXPECT_FALSE (container->isDismissing());
+        EXPECT_EQ (container->getBounds(), juce::Rectangle<int> (0, 0, 640, 420));
+
+        container->dismiss (true);
+        EXPECT_FALSE (deleted);
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return deleted; }, 50));
+        EXPECT_EQ (closed, 0); // onClose belongs to the panel's own close, not to the container
+        EXPECT_EQ (countContainers (editor), 0);
+    }
+}
+
 TEST (ProgressOverlay, PulseAlphaAndRestartOnShow)
 {
     const std::pair<int, int> table[] = {{0, 0}, {200, 180}, {400, 255}, {600, 180}, {800, 0}, {1200, 255}};
