@@ -86,7 +86,7 @@ TEST (EditorStateValues, BindingWritesDefaultsOnceAndKeepsChanges)
         values.animationContext = AnimationContextRel();
         EXPECT_EQ (counter.writes, 0);
         AnimationContextRel moved;
-        moved.numberA = 0.5;
+        moved.relativeStart = 0.5;
         values.animationContext = moved;
         EXPECT_EQ (counter.writes, 1);
 
@@ -104,7 +104,7 @@ TEST (EditorStateValues, BindingWritesDefaultsOnceAndKeepsChanges)
     bindEditorStateValues (values, editor, ui, profile, {});
     EXPECT_EQ (counter.writes, 0);
     EXPECT_FALSE (values.showHistoryView.get());
-    EXPECT_EQ (values.animationContext.get().numberA, 0.5);
+    EXPECT_EQ (values.animationContext.get().relativeStart, 0.5);
     ui.setProperty (StateKeys::Window::showSetup(), false, nullptr);
     testgui::pumpFor (30);
     EXPECT_EQ (setupReactions, 1);

@@ -21,12 +21,12 @@ Scale scaleOf (std::initializer_list<Point> points, const std::string& label)
 AnimationContextRel someContext()
 {
     AnimationContextRel c;
-    c.timeA = {48000, 48000.0};
-    c.timeB = {96000, 48000.0};
-    c.rangeA = Audio::TimeRange ({0, 48000.0}, {480000, 48000.0});
-    c.rangeB = Audio::TimeRange ({4410, 44100.0}, {44100, 44100.0});
-    c.numberA = 0.25;
-    c.numberB = 3.5;
+    c.position = {48000, 48000.0};
+    c.referenceTime = {96000, 48000.0};
+    c.fullRange = Audio::TimeRange ({0, 48000.0}, {480000, 48000.0});
+    c.baseRange = Audio::TimeRange ({4410, 44100.0}, {44100, 44100.0});
+    c.relativeStart = 0.25;
+    c.relativeEnd = 3.5;
     return c;
 }
 
@@ -88,7 +88,7 @@ TEST (StoredForms, ScaleColourAndAnimationForms)
              const auto read = juce::VariantConverter<AnimationContextRel>::fromVar (
                  parse ("[[1, 48000.0], [2, 48000.0], [[0, 1.0], [1, 1.0]], [[0, 1.0], [1, 1.0]]]"));
              EXPECT_EQ (read, AnimationContextRel());
-             EXPECT_EQ (read.numberB, 1.0);
+             EXPECT_EQ (read.relativeEnd, 1.0);
              const auto stored = juce::VariantConverter<AnimationContextRel>::toVar (someContext());
              ASSERT_EQ (stored.size(), 5);
              EXPECT_EQ (juce::VariantConverter<AnimationContextRel>::fromVar (stored), someContext());
@@ -99,10 +99,10 @@ TEST (StoredForms, ScaleColourAndAnimationForms)
              auto stored = juce::VariantConverter<AnimationContextRel>::toVar (someContext());
              stored.getArray()->set (4, juce::Array<juce::var> ({1.0, 2.0, 3.0}));
              const auto read = juce::VariantConverter<AnimationContextRel>::fromVar (stored);
-             EXPECT_EQ (read.numberA, 0.0);
-             EXPECT_EQ (read.numberB, 0.0);
-             EXPECT_EQ (read.rangeA, someContext().rangeA);
-             EXPECT_EQ (read.timeB, someContext().timeB);
+             EXPECT_EQ (read.relativeStart, 0.0);
+             EXPECT_EQ (read.relativeEnd, 0.0);
+             EXPECT_EQ (read.fullRange, someContext().fullRange);
+             EXPECT_EQ (read.referenceTime, someContext().referenceTime);
          }},
     };
     for (const auto& c : cases)
