@@ -26,6 +26,7 @@ KESTRA_EMBEDDED_FACE (latoHairline, LatoHairline_ttf)
 KESTRA_EMBEDDED_FACE (latoLight, LatoLight_ttf)
 KESTRA_EMBEDDED_FACE (latoRegular, LatoRegular_ttf)
 KESTRA_EMBEDDED_FACE (latoBold, LatoBold_ttf)
+KESTRA_EMBEDDED_FACE (latoMedium, LatoMedium_ttf)
 KESTRA_EMBEDDED_FACE (robotoThin, RobotoThin_ttf)
 KESTRA_EMBEDDED_FACE (robotoLight, RobotoLight_ttf)
 KESTRA_EMBEDDED_FACE (robotoRegular, RobotoRegular_ttf)
@@ -64,9 +65,18 @@ juce::Typeface::Ptr getRobotoTypeface (const juce::String& styleName)
         robotoRegular);
 }
 
+juce::Typeface::Ptr getProductTypeface()
+{
+    return latoMedium();
+}
+
 juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font)
 {
-    if (font.getTypefaceName().equalsIgnoreCase ("lato"))
+    const auto& name = font.getTypefaceName();
+    if (name.equalsIgnoreCase ("kestra"))
+        return getProductTypeface();
+    // A font that asks for no particular family is drawn in Lato too.
+    if (name.equalsIgnoreCase ("lato") || name == juce::Font::getDefaultSansSerifFontName())
         return getLatoTypeface (font.getTypefaceStyle());
     return nullptr;
 }

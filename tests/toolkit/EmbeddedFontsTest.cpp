@@ -49,6 +49,10 @@ TEST (EmbeddedFonts, FacesFollowTheStyleName)
         EXPECT_EQ (face->getName(), family) << c.style;
         EXPECT_EQ (face->getStyle(), c.expectedStyle) << c.family << " " << c.style;
     }
+    const auto product = vantor::EmbeddedFonts::getProductTypeface();
+    ASSERT_NE (product, nullptr);
+    EXPECT_TRUE (product->getName().startsWith ("Lato"));
+    EXPECT_GT (juce::Font (product).getStringWidthFloat ("KESTRA"), 0.0f);
 }
 
 TEST (EmbeddedFonts, OnlyLatoIsServedAndTheLookFallsBackForOthers)
@@ -56,6 +60,11 @@ TEST (EmbeddedFonts, OnlyLatoIsServedAndTheLookFallsBackForOthers)
     EXPECT_EQ (vantor::EmbeddedFonts::getTypefaceForFont (juce::Font ("lato", "bold", 12.0f)),
                vantor::EmbeddedFonts::getLatoTypeface ("bold"));
     EXPECT_EQ (vantor::EmbeddedFonts::getTypefaceForFont (juce::Font ("Roboto", "bold", 12.0f)), nullptr);
+    // A font of no particular family is Lato too; "kestra" is the product face.
+    EXPECT_EQ (vantor::EmbeddedFonts::getTypefaceForFont (juce::Font (12.0f)),
+               vantor::EmbeddedFonts::getLatoTypeface ("regular"));
+    EXPECT_EQ (vantor::EmbeddedFonts::getTypefaceForFont (juce::Font ("Kestra", "bold", 12.0f)),
+               vantor::EmbeddedFonts::getProductTypeface());
 
     vantor::EmbeddedFontsLookAndFeel look;
     EXPECT_EQ (look.getTypefaceForFont (juce::Font ("lato", "light", 12.0f)),
