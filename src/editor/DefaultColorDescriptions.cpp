@@ -1,5 +1,6 @@
 #include "editor/DefaultColorDescriptions.h"
 
+#include "editor/ColorTheme.h"
 #include "engine/StateKeys.h"
 #include "profiles/Profile.h"
 
@@ -44,4 +45,15 @@ ColoredScaleDescription createDefaultTruePeakColorDescription (const Processing:
     scale.addPoint ({limit, 0.8f});
     scale.addPoint ({-6.0f, 0.7f});
     return {scale, zoneColours()};
+}
+
+ColoredScaleDescription applyColorThemeToScale (const ColorTheme& theme, const ColoredScaleDescription& description)
+{
+    auto scale = description.getScale();
+    const int numColours = (int) theme.colours.size();
+    if (scale.getNumPoints() != numColours + 1 && scale.getNumPoints() >= 2)
+        scale = vantor::ScaleDescription (scale.getStartValue(), scale.getEndValue())
+                    .subdivided (numColours - 1)
+                    .withLabel (scale.getLabel());
+    return {scale, theme.colours};
 }

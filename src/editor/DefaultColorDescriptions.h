@@ -17,3 +17,9 @@ ColoredScaleDescription createDefaultLoudnessColorDescription (const Processing:
 // Zones up to -6, up to the profile's true-peak limit T and above it, on a scale of -59 to 6 with
 // -6 at 70 % and T at 80 %.
 ColoredScaleDescription createDefaultTruePeakColorDescription (const Processing::Profile& profile);
+
+struct ColorTheme;
+
+// The description in the theme's zone colours. When its points do not give one zone per colour,
+// they are replaced by equal zones between its first and last value; the label stays.
+ColoredScaleDescription applyColorThemeToScale (const ColorTheme& theme, const ColoredScaleDescription& description);

@@ -104,3 +104,33 @@ TEST (ColorThemeManager, WritesOnlyAPickAndNotifiesLivingListeners)
     // A second manager on the same tree starts with the picked theme.
     EXPECT_EQ (ColorThemeManager ({ui, key}).getTheme(), builtIn (4));
 }
+
+#include "editor/DefaultColorDescriptions.h"
+
+TEST (ColorTheme, AppliedToAScaleGivesOneEqualZonePerColourWhenTheCountDoesNotFit)
+{
+    vantor::ScaleDescription threeZones (-77.0f, -5.0f);
+    threeZones.addPoint ({-24.0f, 0.785f});
+    threeZones.addPoint ({-22.0f, 0.811f});
+    const ColoredScaleDescription loudness (threeZones.withLabel ("LUFS"), {});
+    const auto themes = ColorTheme::getBuiltInThemes();
+
+    // Five colours: six points, equally spaced in value and position, label kept.
+    const auto five = applyColorThemeToScale (themes[4], loudness);
+    EXPECT_EQ (five.getColours(), themes[4].colours);
+    ASSERT_EQ (five.getScale().getNumPoints(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR (five.getScale().getPoint (i).relativePosition, i * 0.2f, 1e-6f);
+        EXPECT_NEAR (five.getScale().getPoint (i).value, -77.0f + i * 72.0f / 5.0f, 1e-4f);
+    }
+    EXPECT_EQ (five.getScale().getLabel(), "LUFS");
+
+    // Three colours on three zones: the points stay; back from five: equal thirds.
+    EXPECT_EQ (applyColorThemeToScale (themes[0], loudness).getScale(), loudness.getScale());
+    const auto back = applyColorThemeToScale (themes[1], five);
+    EXPECT_EQ (back.getColours(), themes[1].colours);
+    ASSERT_EQ (back.getScale().getNumPoints(), 4);
+    EXPECT_NEAR (back.getScale().getPoint (1).value, -53.0f, 1e-4f);
+    EXPECT_NEAR (back.getScale().getPoint (2).relativePosition, 2.0f / 3.0f, 1e-6f);
+}
