@@ -107,6 +107,11 @@ void PluginProcessor::setFileMeasurementMode (bool measuresFiles)
     }
 }
 
+void PluginProcessor::adoptProfile (const Processing::Profile& profile)
+{
+    impl->adoptProfile (profile);
+}
+
 void PluginProcessor::numChannelsChanged()
 {
     if (impl != nullptr)

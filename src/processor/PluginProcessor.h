@@ -7,6 +7,7 @@
 
 namespace Processing
 {
+class Profile;
 class ProfileManager;
 }
 
@@ -66,6 +67,10 @@ public:
     // wrappers make never switch. Message thread.
     void setFileMeasurementMode (bool measuresFiles);
     bool isFileMeasurementMode() const noexcept { return fileMeasurement.load(); }
+
+    // Makes a copy of the profile the active one at once (replacing a profile of that identifier),
+    // so that a preparation that follows configures the meters from it. Message thread.
+    void adoptProfile (const Processing::Profile& profile);
 
     void numChannelsChanged() override;
     void numBusesChanged() override;

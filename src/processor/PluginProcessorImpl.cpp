@@ -656,6 +656,19 @@ void PluginProcessor::Impl::publishActiveProfile()
                            std::make_shared<Processing::Profile> (profileManager.getActiveProfile())));
 }
 
+void PluginProcessor::Impl::adoptProfile (const Processing::Profile& profile)
+{
+    const auto id = profile.getIdentifier();
+    if (auto* existing = profileManager.findProfile (id))
+        *existing = profile;
+    else
+        profileManager.add (profile, false);
+    profileManager.setActiveProfile (id);
+    // Published now rather than on the manager's next poll, so a preparation right after this
+    // already configures the meters from the profile.
+    publishActiveProfile();
+}
+
 std::shared_ptr<const Processing::Profile> PluginProcessor::Impl::getActiveProfileSnapshot() const
 {
     return std::atomic_load (&activeProfile);

@@ -50,6 +50,7 @@ public:
     void onLayoutChanged();
 
     void requestReset();
+    void adoptProfile (const Processing::Profile& profile);
     void resetAll (bool toggleResetSignal);
     // After a measurement was restored into the units and the time line: publishes its values as
     // a block would, in the given state, without measuring. The caller holds the ring lock.

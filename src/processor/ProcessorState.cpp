@@ -327,13 +327,7 @@ bool restore (PluginProcessor& processor, const Contents& contents, juce::String
     configure (processor, impl.getIOManager(), *layouts, contents.sampleRate, contents.blockSize,
                contents.measuredLayout);
 
-    auto& profiles = impl.getProfileManager();
-    const auto id = contents.profile.getIdentifier();
-    if (auto* existing = profiles.findProfile (id))
-        *existing = contents.profile;
-    else
-        profiles.add (contents.profile, false);
-    profiles.setActiveProfile (id);
+    impl.adoptProfile (contents.profile);
 
     const juce::ScopedLock ringLock (impl.getWorker().getRingLock());
     // Afresh from the restored profile, so the units agree with it and no later check of the
