@@ -520,12 +520,12 @@ void FileMeterComponent::openAudioFile (const juce::File& file)
 void FileMeterComponent::showWholeRange (const Audio::TimeRange& range)
 {
     AnimationContextRel context;
-    context.timeA = range.getStart();
-    context.timeB = range.getStart();
-    context.rangeA = range;
-    context.rangeB = range;
-    context.numberA = 0.0;
-    context.numberB = 1.0;
+    context.position = range.getStart();
+    context.referenceTime = range.getStart();
+    context.fullRange = range;
+    context.baseRange = range;
+    context.relativeStart = 0.0;
+    context.relativeEnd = 1.0;
     state.setProperty (animationContextKey, juce::VariantConverter<AnimationContextRel>::toVar (context),
                        nullptr);
     if (!range.isEmpty())
