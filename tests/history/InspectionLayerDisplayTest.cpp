@@ -12,6 +12,7 @@ using testgui::Mouse;
 namespace
 {
 constexpr double rate = 48000.0;
+const juce::Point<int> offScreen{5000, 5000};
 
 // An inspectable layer that answers with one fixed sample.
 struct FixedSource : AbstractInspectionDataSource
@@ -51,8 +52,10 @@ struct Inspected
         layer.setValue (&LayeredTimeLineView::LayerBaseView::ViewableIDs::timeRange,
                         TimeRange::toVar (TimeRange::fromSeconds (0.0, 10.0, rate)));
         layer.setVisible (true);
-        // Mouse positions count only inside a window.
+        // Mouse positions count only inside a window; this one lies off the screen so that it
+        // covers no other test's window.
         layer.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        layer.setTopLeftPosition (offScreen);
     }
     void moveTo (juce::Point<int> p, juce::ModifierKeys mods = {})
     {
@@ -302,6 +305,7 @@ TEST (InspectionLayer, RendersTheCursorTimeBoxAndLegendOverAHistory)
     view.setBounds (0, 0, 1000, 300);
     view.setVisible (true);
     view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    view.setTopLeftPosition (offScreen);
 
     const auto scale = createHistoryLoudnessScale (-23.0f, 0.7f);
     auto grid = std::make_unique<GridLayer> ("gridHidingTimeLabels");
