@@ -90,6 +90,29 @@ void BaseNumericView::drawNumberText (const juce::String& text, juce::Rectangle<
     }
 }
 
+void BaseNumericView::valueChanged (ViewableId id)
+{
+    if (id == &NumericViewableIDs::parameterName)
+        parameterNameText = readParameterName();
+    ComponentView::valueChanged (id);
+}
+
+void BaseNumericView::viewResized()
+{
+    // The name that fits depends on the width.
+    valueChanged (&NumericViewableIDs::parameterName);
+}
+
+void BaseNumericView::valueTransformsChanged()
+{
+    // A name transform added after the name was set rewrites it; a new reference moves the numbers.
+    {
+        const juce::ScopedLock sl (getLock());
+        parameterNameText = readParameterName();
+    }
+    repaintWhole (allActionId);
+}
+
 void BaseNumericView::orientationChanged (int)
 {
     resized();
@@ -108,6 +131,27 @@ void BaseNumericView::mouseEnter (const juce::MouseEvent&)
 void BaseNumericView::mouseExit (const juce::MouseEvent&)
 {
     repaintWhole (allActionId);
+}
+
+void BaseNumericView::mouseUp (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    const auto inArea = [this, p] (ViewableId id)
+    { return isViewable (id) && areaContains (getRepaintArea (id, {}, {}), p); };
+    if (inArea (&NumericViewableIDs::numberDisplay))
+        CallbackEntry<>::notifyAll (numberClickCallbacks);
+    else if (inArea (&NumericViewableIDs::unitName))
+        CallbackEntry<>::notifyAll (unitClickCallbacks);
+    else if (inArea (&NumericViewableIDs::parameterName))
+        CallbackEntry<>::notifyAll (parameterNameClickCallbacks);
+}
+
+juce::String BaseNumericView::getTooltip()
+{
+    const auto* name = &NumericViewableIDs::parameterName;
+    if (!isViewable (name) || areaContains (getRepaintArea (name, {}, {}), getMousePositionInView()))
+        return juce::SettableTooltipClient::getTooltip();
+    return {};
 }
 
 void BaseNumericView::colourChanged()
@@ -169,6 +213,21 @@ void BaseNumericView::drawSeparator (juce::Graphics& g, juce::Rectangle<int> pai
         return;
     g.setColour (separatorColour);
     g.fillRect (line);
+}
+
+juce::Rectangle<int> BaseNumericView::drawNameRowWithSeparator (juce::Graphics& g, juce::Rectangle<int> paintArea,
+                                                                const juce::Font& font)
+{
+    const auto nameRow = roundEdges (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}));
+    if (!nameRow.isEmpty() && nameRow.intersects (paintArea))
+        drawNameRow (g, nameRow, parameterNameText, font, true);
+    drawSeparator (g, paintArea, nameRow.getY());
+    if (isMouseOver (false))
+    {
+        g.setColour (juce::Colours::white);
+        g.drawRect (nameRow, 1);
+    }
+    return nameRow;
 }
 
 bool BaseNumericView::areaContains (juce::Rectangle<float> area, juce::Point<int> p)

@@ -49,14 +49,27 @@ public:
     bool isMouseRecentlyMoved() const { return mouseMovement.isTimerRunning(); }
     MouseMovementListener& getMouseMovementListener() noexcept { return mouseMovement; }
 
+    // The name as shown: the name value through the transforms, read again whenever the value,
+    // the size or the transforms change.
+    const juce::String& getParameterNameText() const noexcept { return parameterNameText; }
+
     // ComponentView
+    void valueChanged (ViewableId id) override;
+    void viewResized() override;
+    void valueTransformsChanged() override;
     void orientationChanged (int newOrientation) override;
     void scaleDescriptionChanged() override;
 
     // juce::Component
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    // Runs the click list of the area under the mouse: number, unit, then name (the areas a view
+    // kind declares).
+    void mouseUp (const juce::MouseEvent& e) override;
     void colourChanged() override;
+
+    // SettableTooltipClient: a view with a name row shows its tooltip only over that row.
+    juce::String getTooltip() override;
 
     std::vector<CallbackEntry<>> numberClickCallbacks;
     std::vector<CallbackEntry<>> parameterNameClickCallbacks;
@@ -75,6 +88,10 @@ protected:
     void drawNameRow (juce::Graphics& g, juce::Rectangle<int> row, const juce::String& name,
                       const juce::Font& font, bool withChevron);
     void drawSeparator (juce::Graphics& g, juce::Rectangle<int> paintArea, int y);
+    // The name row with its chevron where it meets the paint area, the separator above it and, while
+    // the mouse is over the view, the row's outline; answers the row.
+    juce::Rectangle<int> drawNameRowWithSeparator (juce::Graphics& g, juce::Rectangle<int> paintArea,
+                                                   const juce::Font& font);
     // Left <= x < right and top <= y < bottom.
     static bool areaContains (juce::Rectangle<float> area, juce::Point<int> p);
     juce::Point<int> getMousePositionInView() const;
@@ -86,6 +103,7 @@ private:
     int numberOfDecimals = 1;
     bool numberUnderlined = false;
     juce::String belowScaleText;
+    juce::String parameterNameText;
 
     JUCE_DECLARE_NON_COPYABLE (BaseNumericView)
 };

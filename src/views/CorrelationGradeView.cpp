@@ -12,16 +12,9 @@ CorrelationGradeView::CorrelationGradeView()
     addViewableIds ({&NumericViewableIDs::numberDisplay, &NumericViewableIDs::parameterName});
 }
 
-void CorrelationGradeView::valueChanged (ViewableId id)
-{
-    if (id == &NumericViewableIDs::parameterName)
-        parameterNameText = readParameterName();
-    ComponentView::valueChanged (id);
-}
-
 void CorrelationGradeView::viewResized()
 {
-    valueChanged (&NumericViewableIDs::parameterName);
+    BaseNumericView::viewResized();
     gradeGradient.point1 = {0.0f, 0.0f};
     gradeGradient.point2 = {(float)getWidth(), 0.0f};
     gradeGradient.clearColours();
@@ -68,7 +61,7 @@ void CorrelationGradeView::draw (juce::Graphics& g)
     const auto nameRow = roundEdges (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}));
     if (!nameRow.isEmpty() && nameRow.intersects (paintArea))
     {
-        drawNameRow (g, nameRow, parameterNameText, base.withHeight (14.0f), false);
+        drawNameRow (g, nameRow, getParameterNameText(), base.withHeight (14.0f), false);
         if (isMouseOver (false))
         {
             g.setColour (juce::Colour (0x12ffffff));
@@ -109,13 +102,4 @@ void CorrelationGradeView::draw (juce::Graphics& g)
     }
 
     drawSeparator (g, paintArea, nameRow.getY());
-}
-
-void CorrelationGradeView::mouseUp (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    if (areaContains (getRepaintArea (&NumericViewableIDs::numberDisplay, {}, {}), p))
-        CallbackEntry<>::notifyAll (numberClickCallbacks);
-    else if (areaContains (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}), p))
-        CallbackEntry<>::notifyAll (parameterNameClickCallbacks);
 }

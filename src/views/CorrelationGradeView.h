@@ -9,20 +9,17 @@ class CorrelationGradeView : public BaseNumericView
 public:
     CorrelationGradeView();
 
-    void valueChanged (ViewableId id) override;
     juce::Rectangle<float> getRepaintArea (ViewableId id, const juce::var& oldValue,
                                            const juce::var& newValue) override;
     void draw (juce::Graphics& g) override;
     void viewResized() override;
 
     void colourChanged() override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
     const juce::ColourGradient& getGradeGradient() const noexcept { return gradeGradient; }
     // The marker strip's height for a number area of this height.
     int getStripHeight (juce::Rectangle<int> numberArea);
 
 private:
-    juce::String parameterNameText;
     juce::ColourGradient gradeGradient;
 };

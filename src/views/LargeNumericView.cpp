@@ -22,18 +22,6 @@ LargeNumericView::LargeNumericView()
     setColour (backgroundColourId, juce::Colour (0xff17191f));
 }
 
-void LargeNumericView::valueChanged (ViewableId id)
-{
-    if (id == &NumericViewableIDs::parameterName)
-        parameterNameText = readParameterName();
-    ComponentView::valueChanged (id);
-}
-
-void LargeNumericView::viewResized()
-{
-    valueChanged (&NumericViewableIDs::parameterName);
-}
-
 juce::Rectangle<float> LargeNumericView::getRepaintArea (ViewableId id, const juce::var&, const juce::var&)
 {
     const int W = getViewWidth();
@@ -91,10 +79,6 @@ void LargeNumericView::draw (juce::Graphics& g)
     const auto paintArea = drawFrame (g, findColour (backgroundColourId), true);
     const juce::Font base ("lato", "reqular", 40.0f);
 
-    const auto nameRow = roundEdges (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}));
-    if (!nameRow.isEmpty() && nameRow.intersects (paintArea))
-        drawNameRow (g, nameRow, parameterNameText, base.withHeight (14.0f), true);
-
     const auto unitArea = roundEdges (getRepaintArea (&NumericViewableIDs::unitName, {}, {}));
     if (!unitArea.isEmpty() && unitArea.intersects (paintArea))
     {
@@ -110,29 +94,5 @@ void LargeNumericView::draw (juce::Graphics& g)
     drawItem (g, paintArea, &NumericViewableIDs::sideNumberDisplay, findColour (sideNumberColourId));
     drawItem (g, paintArea, &NumericViewableIDs::numberDisplay, findColour (numberColourId));
 
-    drawSeparator (g, paintArea, nameRow.getY());
-
-    if (isMouseOver (false))
-    {
-        g.setColour (juce::Colours::white);
-        g.drawRect (nameRow, 1);
-    }
-}
-
-void LargeNumericView::mouseUp (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    if (areaContains (getRepaintArea (&NumericViewableIDs::numberDisplay, {}, {}), p))
-        CallbackEntry<>::notifyAll (numberClickCallbacks);
-    else if (areaContains (getRepaintArea (&NumericViewableIDs::unitName, {}, {}), p))
-        CallbackEntry<>::notifyAll (unitClickCallbacks);
-    else if (areaContains (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}), p))
-        CallbackEntry<>::notifyAll (parameterNameClickCallbacks);
-}
-
-juce::String LargeNumericView::getTooltip()
-{
-    if (areaContains (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}), getMousePositionInView()))
-        return BaseNumericView::getTooltip();
-    return {};
+    drawNameRowWithSeparator (g, paintArea, base.withHeight (14.0f));
 }

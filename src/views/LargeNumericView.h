@@ -9,19 +9,10 @@ class LargeNumericView : public BaseNumericView
 public:
     LargeNumericView();
 
-    void valueChanged (ViewableId id) override;
     juce::Rectangle<float> getRepaintArea (ViewableId id, const juce::var& oldValue,
                                            const juce::var& newValue) override;
     void draw (juce::Graphics& g) override;
-    void viewResized() override;
-
-    void mouseUp (const juce::MouseEvent& e) override;
-    juce::String getTooltip() override;
-
-    juce::String getParameterNameText() const { return parameterNameText; }
 
 private:
     void drawItem (juce::Graphics& g, juce::Rectangle<int> paintArea, ViewableId id, juce::Colour colour);
-
-    juce::String parameterNameText;
 };

@@ -13,18 +13,6 @@ SmallNumericView::SmallNumericView()
     setColour (backgroundColourId, juce::Colour (0xff17191f));
 }
 
-void SmallNumericView::valueChanged (ViewableId id)
-{
-    if (id == &NumericViewableIDs::parameterName)
-        parameterNameText = readParameterName();
-    ComponentView::valueChanged (id);
-}
-
-void SmallNumericView::viewResized()
-{
-    valueChanged (&NumericViewableIDs::parameterName);
-}
-
 void SmallNumericView::colourChanged()
 {
     repaintAll();
@@ -60,10 +48,6 @@ void SmallNumericView::draw (juce::Graphics& g)
     const auto paintArea = drawFrame (g, findColour (backgroundColourId), true);
     const juce::Font base ("lato", "regular", 17.0f);
 
-    const auto nameRow = roundEdges (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}));
-    if (!nameRow.isEmpty() && nameRow.intersects (paintArea))
-        drawNameRow (g, nameRow, parameterNameText, base.withHeight (14.0f), true);
-
     const auto unitArea = roundEdges (getRepaintArea (&NumericViewableIDs::unitName, {}, {}));
     if (!unitArea.isEmpty() && unitArea.intersects (paintArea))
     {
@@ -88,28 +72,5 @@ void SmallNumericView::draw (juce::Graphics& g)
         g.fillPath (path);
     }
 
-    drawSeparator (g, paintArea, nameRow.getY());
-    if (isMouseOver (false))
-    {
-        g.setColour (juce::Colours::white);
-        g.drawRect (nameRow, 1);
-    }
-}
-
-void SmallNumericView::mouseUp (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    if (areaContains (getRepaintArea (&NumericViewableIDs::numberDisplay, {}, {}), p))
-        CallbackEntry<>::notifyAll (numberClickCallbacks);
-    else if (areaContains (getRepaintArea (&NumericViewableIDs::unitName, {}, {}), p))
-        CallbackEntry<>::notifyAll (unitClickCallbacks);
-    else if (areaContains (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}), p))
-        CallbackEntry<>::notifyAll (parameterNameClickCallbacks);
-}
-
-juce::String SmallNumericView::getTooltip()
-{
-    if (areaContains (getRepaintArea (&NumericViewableIDs::parameterName, {}, {}), getMousePositionInView()))
-        return BaseNumericView::getTooltip();
-    return {};
+    drawNameRowWithSeparator (g, paintArea, base.withHeight (14.0f));
 }

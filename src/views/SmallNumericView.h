@@ -8,16 +8,9 @@ class SmallNumericView : public BaseNumericView
 public:
     SmallNumericView();
 
-    void valueChanged (ViewableId id) override;
     juce::Rectangle<float> getRepaintArea (ViewableId id, const juce::var& oldValue,
                                            const juce::var& newValue) override;
     void draw (juce::Graphics& g) override;
-    void viewResized() override;
 
     void colourChanged() override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    juce::String getTooltip() override;
-
-private:
-    juce::String parameterNameText;
 };
