@@ -2,6 +2,7 @@
 
 #include "history/LayeredTimeLineView.h"
 #include "views/DigitGlyphCache.h"
+#include "views/GridMarkConverterOwner.h"
 #include "views/ScaleToScaleMarksWithReferenceAndHotZone.h"
 
 #include <list>
@@ -25,7 +26,7 @@ juce::String formatTimeText (double seconds, const TimeTextFormat& format);
 // The time grid (vertical lines with time labels along the bottom) and the value grid (rows from
 // the scale's grid marks, labelled at the left edge). Labels are rendered once per text into
 // images at the display's pixel scale, so a frame only fills lines and draws images.
-class GridLayer : public LayeredTimeLineView::LayerBaseView
+class GridLayer : public LayeredTimeLineView::LayerBaseView, public GridMarkConverterOwner
 {
 public:
     struct ViewableIDs
@@ -77,8 +78,9 @@ public:
     explicit GridLayer (const juce::Identifier& name);
     ~GridLayer() override;
 
-    void setGridMarkConverter (std::unique_ptr<ScaleDescriptionToGridMarkConverterBase> converter);
+    void setGridMarkConverter (std::unique_ptr<ScaleDescriptionToGridMarkConverterBase> converter) override;
     ScaleDescriptionToGridMarkConverterBase* getGridMarkConverter() const noexcept { return converter.get(); }
+    AbstractView::ViewableId getReferenceTimeId() const override { return &ViewableIDs::referenceTime; }
 
     // The time-grid lines for a range (already made relative to a reference) across a width.
     static std::vector<GridLine> computeTimeLines (const Audio::TimeRange& range, int width,

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "history/TimeBasedValueLayer.h"
+#include "views/PixelSnappingView.h"
 
 // A value layer that draws one vertical mark per true-peak over on a translucent strip.
-class TruePeakLayer : public TimeBasedValueLayer
+class TruePeakLayer : public TimeBasedValueLayer, public PixelSnappingView
 {
 public:
     enum ColourIds
@@ -13,8 +14,8 @@ public:
 
     TruePeakLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider);
 
-    void setSnapToPixels (bool shouldSnap);
-    bool isSnappingToPixels() const noexcept { return snapToPixels; }
+    void setSnapToPixels (bool shouldSnap) override;
+    bool isSnappingToPixels() const noexcept override { return snapToPixels; }
 
     void draw (juce::Graphics& g) override;
 

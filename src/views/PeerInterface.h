@@ -6,7 +6,8 @@
 
 class ComponentViewControllerBase;
 class NumericViewComplianceController;
-class ViewPlacementManager;
+class ComponentViewInSectionPlacementManager;
+using ViewPlacementManager = ComponentViewInSectionPlacementManager;
 namespace Audio
 {
 class PluginProcessor;
@@ -28,7 +29,8 @@ public:
     virtual Audio::PluginProcessor& getProcessor() = 0;
     // The window's "UI" tree: settings and shared view state.
     virtual juce::ValueTree getUiTree() = 0;
-    // A controller by the name the editor gives it, or null.
+    // A controller by its name, or null: the editor offers TruePeakViewController::controllerName
+    // and LoudnessViewScaleController::controllerName.
     virtual ComponentViewControllerBase* getViewController (const juce::String& name) = 0;
     virtual NumericViewComplianceController* getComplianceController() = 0;
     virtual ViewPlacementManager* getPlacementManager() = 0;
