@@ -146,3 +146,34 @@ TEST (GridLayer, HiddenGridDrawsOnlyLabelsAndColoursRedrawLabels)
         bluePixels += blue.getPixelAt (x, 190) == juce::Colour (0xff0000ff);
     EXPECT_GT (bluePixels, 20);
 }
+
+TEST (GridLayer, ValueGridRepaintsOnlyWhenItsLinesChange)
+{
+    GridLayer layer ("grid");
+    layer.setBounds (0, 0, 400, 300);
+    layer.setVisible (true);
+    const auto setMarks = [&layer] (std::vector<GridMark> marks)
+    {
+        auto converter = std::make_unique<FixedMarks>();
+        converter->marks = std::move (marks);
+        layer.setGridMarkConverter (std::move (converter));
+        const auto area = layer.getRepaintOptimizer().getCombinedArea();
+        layer.getRepaintOptimizer().clear();
+        return area;
+    };
+    struct Step
+    {
+        std::vector<GridMark> marks;
+        bool repaints;
+    };
+    const std::vector<Step> steps{
+        {{{0.5f, "-23", 2}, {0.6f, "-20", 1}}, true},
+        {{{0.5f, "-23", 2}, {0.6f, "-20", 1}}, false},     // the same lines
+        {{{0.5001f, "-23", 2}, {0.6f, "-20", 1}}, false},  // the same pixel row
+        {{{0.51f, "-23", 2}, {0.6f, "-20", 1}}, true},     // three rows higher
+        {{{0.51f, "-24", 2}, {0.6f, "-20", 1}}, true},     // another label
+        {{{0.51f, "-24", 2}, {0.6f, "-20", 1}, {0.02f, "-60", 2}}, false}, // a mark at the edge is no line
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ (!setMarks (steps[i].marks).isEmpty(), steps[i].repaints) << i;
+}

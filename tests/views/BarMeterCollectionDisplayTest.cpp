@@ -239,8 +239,13 @@ TEST (BarMeterCollection, RenderOfALoudnessCollection)
     collection.addMeterSlot (std::move (wide), "LRA", 30, barInsets);
 
     const auto minimum = collection.getMinimumBounds();
-    collection.setBounds (0, 0, juce::jmax (minimum.getWidth(), 100), 320);
-    auto image = testgui::renderComponent (collection, "views", "loudness-bar-meter-collection", 2.0f,
+    // The grid's labels end flush with the collection's edges (the outer margin lies between them
+    // and the lines): rendered inside a frame as the window's panel surrounds it.
+    juce::Component frame;
+    frame.addAndMakeVisible (collection);
+    collection.setBounds (16, 16, juce::jmax (minimum.getWidth(), 100), 320);
+    frame.setSize (collection.getRight() + 16, collection.getBottom() + 16);
+    auto image = testgui::renderComponent (frame, "views", "loudness-bar-meter-collection", 2.0f,
                                            juce::Colour (0xff1d2027));
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1d2027)), 5000);
     collection.setLookAndFeel (nullptr);

@@ -182,14 +182,20 @@ TEST (LoudnessViewScaleController, ViewsTakeTheirScalesAtOnceAndFollowTheSetting
     EXPECT_EQ (valuesOf (bar.getScaleDescription()), steps (-42, -15, 3));
 }
 
-TEST (LoudnessViewScaleController, AProfileWithoutTheValueLeavesTheViews)
+TEST (ViewScaleControllers, AProfileWithoutTheValueLeavesTheViews)
 {
     Profiles profiles;
-    juce::ValueTree ui ("UI");
-    LoudnessViewScaleController controller (profiles.manager, ui);
-    PlainView view;
-    controller.attach (view);
-    const auto before = view.getScaleDescription();
+    Audio::RealtimeParameters values (48000.0);
+    juce::ValueTree ui ("UI"); // no colour descriptions: no zones
+    LoudnessViewScaleController loudness (profiles.manager, ui);
+    TruePeakViewController truePeak (profiles.manager, values, ui);
+    StandardBarMeterView loudnessBar, truePeakBar;
+    loudness.attach (loudnessBar);
+    truePeak.attach (truePeakBar);
+    for (auto* bar : {&loudnessBar, &truePeakBar})
+        EXPECT_EQ (bar->getZoneBoundaries(), (std::vector<float>{0.0f, 1.0f}));
+    const auto loudnessScale = loudnessBar.getScaleDescription();
+    const auto truePeakScale = truePeakBar.getScaleDescription();
 
     // The manager reports the first profile it sees as a switch; the unknown one comes after it.
     bool seen = false;
@@ -197,9 +203,11 @@ TEST (LoudnessViewScaleController, AProfileWithoutTheValueLeavesTheViews)
     ASSERT_TRUE (testgui::pumpUntil ([&] { return seen; }));
     testgui::DebugOutputCapture capture;
     profiles.manager.setActiveProfile ("no such profile");
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return capture.getMessages().size() > 0; }));
-    EXPECT_TRUE (capture.getMessages()[0].contains ("cant find value for identifier"));
-    EXPECT_EQ (view.getScaleDescription(), before);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return capture.getMessages().size() >= 2; }));
+    for (const auto& message : capture.getMessages())
+        EXPECT_TRUE (message.contains ("cant find value for identifier")) << message;
+    EXPECT_EQ (loudnessBar.getScaleDescription(), loudnessScale);
+    EXPECT_EQ (truePeakBar.getScaleDescription(), truePeakScale);
 }
 
 TEST (TruePeakViewController, ScaleHotZoneAndColours)
