@@ -5,12 +5,6 @@
 
 namespace
 {
-// A triangle with rounded corners holding an exclamation mark.
-constexpr const char* warningIconPath =
-    "M13.5 2.6 C14.6 0.8 17.4 0.8 18.5 2.6 L31.3 25.4 C32.3 27.2 31 29.5 28.9 29.5 L3.1 29.5"
-    " C1 29.5 -0.3 27.2 0.7 25.4 Z M14.5 9.5 L17.5 9.5 L17 20 L15 20 Z"
-    " M16 22.5 A1.8 1.8 0 1 1 15.99 22.5 Z";
-
 juce::Font titleFont()
 {
     return juce::Font (vantor::EmbeddedFonts::getLatoTypeface ("light")).withHeight (30.0f);
@@ -33,8 +27,8 @@ HideableDialogPanel::HideableDialogPanel (std::unique_ptr<Header> headerToUse,
     addAndMakeVisible (titleLabel);
 
     const auto normal = Styles::createCrossDrawable (30.0f, false, false);
-    const auto over = Styles::createCrossDrawable (30.0f, true, false);
-    const auto down = Styles::createCrossDrawable (30.0f, false, true);
+    const auto over = Styles::createCrossDrawable (30.0f, true, false); // white
+    const auto down = Styles::createCrossDrawable (30.0f, false, true); // framed
     closeButton.setImages (normal.get(), over.get(), down.get());
     closeButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
     closeButton.onClick = [this] { notifyClose(); };
@@ -82,9 +76,8 @@ std::unique_ptr<HideableDialogPanel> HideableDialogPanel::createWarning (DialogC
 {
     auto header = std::make_unique<Header>();
     header->title = content.title;
-    auto icon = juce::Drawable::parseSVGPath (warningIconPath);
-    icon.setUsingNonZeroWinding (false); // the mark is cut out of the triangle
-    header->icon = Styles::createIconButton (icon, juce::FillType (juce::Colour (0xff8f95a3)));
+    header->icon =
+        Styles::createIconButton (Styles::createWarningPath(), juce::FillType (juce::Colour (0xff8f95a3)));
     header->closable = false;
 
     auto body = std::make_unique<Dialog::InternalDialog> (content.text, content.buttons);
