@@ -66,7 +66,11 @@ struct FakePeer : juce::Component, PeerInterface
         return nullptr;
     }
     NumericViewComplianceController* getComplianceController() override { return compliance.get(); }
-    ViewPlacementManager* getPlacementManager() override { return placement.get(); }
+    ViewPlacementManager* getPlacementManager() override
+    {
+        ++placementLookups;
+        return offerPlacement ? placement.get() : nullptr;
+    }
     vantor::OverlayPlacer& getOverlayPlacer() override { throw std::logic_error ("no overlays here"); }
     vantor::Layout::LayoutRoot& getLayoutRoot() override { throw std::logic_error ("no layout here"); }
     void showMessage (int) override {}
@@ -81,6 +85,8 @@ struct FakePeer : juce::Component, PeerInterface
     std::unique_ptr<NumericViewComplianceController> compliance;
     vantor::Layout::Section root{"Root"};
     std::unique_ptr<ComponentViewInSectionPlacementManager> placement;
+    int placementLookups = 0;
+    bool offerPlacement = true;
 };
 
 std::unique_ptr<LargeNumericView> configured (FakePeer& peer, int type)
@@ -313,11 +319,14 @@ TEST (ComponentViewInSectionPlacementManager, MenuItemsChooseAndPlaceTheSections
         EXPECT_GT (capture.getMessages().size(), 0);
     }
 
-    // The name row opens the menu, without a modal loop.
+    // A click on the name row asks the window's placement manager for the menu. (Not shown here:
+    // a menu at the shared display's mouse would cover other display tests' windows.)
     auto* view = dynamic_cast<BaseNumericView*> (section->getComponent());
     ASSERT_NE (view, nullptr);
+    peer.offerPlacement = false;
+    peer.placementLookups = 0;
     CallbackEntry<>::notifyAll (view->parameterNameClickCallbacks);
-    ASSERT_TRUE (testgui::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    EXPECT_EQ (peer.placementLookups, 1);
 }
 
 TEST (ComponentViewInSectionPlacementManager, ACorrelationViewOpensTheMenuToo)
