@@ -44,6 +44,7 @@ struct Gallery : juce::Component
         caption ("Slider with three values");
         caption ("Panel toggle and scroll bar");
         caption ("Crosses and image buttons");
+        caption ("Panel label and file chooser");
 
         for (int i = 0; i < 3; ++i)
         {
@@ -80,16 +81,27 @@ struct Gallery : juce::Component
         scrollBar.setAutoHide (false);
         addAndMakeVisible (scrollBar);
 
+        panelLabel.setLookAndFeel (&panelLook);
+        panelLabel.setJustificationType (juce::Justification::centred);
+        Styles::stylePanelLabel (panelLabel);
+        addAndMakeVisible (panelLabel);
+        chooser.setLookAndFeel (&panelLook);
+        chooser.setCurrentFile (juce::File ("/home/user/Loudness logs/session.csv"), false,
+                                juce::dontSendNotification);
+        addAndMakeVisible (chooser);
+
         addAndMakeVisible (crosses);
         addAndMakeVisible (*sync);
         addAndMakeVisible (*reset);
-        setSize (520, 520);
+        setSize (520, 600);
     }
 
     ~Gallery() override
     {
         toggle.setLookAndFeel (nullptr);
         scrollBar.setLookAndFeel (nullptr);
+        panelLabel.setLookAndFeel (nullptr);
+        chooser.setLookAndFeel (nullptr);
     }
 
     void resized() override
@@ -108,6 +120,8 @@ struct Gallery : juce::Component
         crosses.setBounds (left, rowTop (5), 140, 34);
         sync->setBounds (left + 160, rowTop (5), 34, 34);
         reset->setBounds (left + 210, rowTop (5), 34, 34);
+        panelLabel.setBounds (left, rowTop (6), 120, 26);
+        chooser.setBounds (left + 140, rowTop (6), 340, 26);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff171b21)); }
@@ -119,6 +133,8 @@ struct Gallery : juce::Component
     vantor::BanneretSlider one, three;
     juce::ToggleButton toggle{"Gate the loudness"};
     juce::ScrollBar scrollBar{true};
+    juce::Label panelLabel{{}, "-23.0"};
+    juce::FilenameComponent chooser{"log", {}, true, false, true, "*.csv", {}, "Choose a log file"};
     Crosses crosses;
     std::unique_ptr<juce::ImageButton> sync = Styles::createSyncToHostButton();
     std::unique_ptr<juce::ImageButton> reset = Styles::createResetAllButton();
