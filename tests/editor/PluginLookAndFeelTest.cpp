@@ -256,3 +256,22 @@ TEST_F (PluginLookAndFeelTest, LogoKindsKeepTheGap)
     EXPECT_EQ (besideBounds.getHeight(), mark.getHeight());
     EXPECT_NEAR (below.getBounds().getWidth(), lettering.getWidth(), 0.01f);
 }
+
+TEST_F (PluginLookAndFeelTest, LogoRendersForALook)
+{
+    for (const auto kind : {0, 1, 2})
+    {
+        auto path = PluginLookAndFeel::createLogoPath (kind);
+        juce::Image image (juce::Image::ARGB, 320, 180, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff171b21));
+            path.applyTransform (
+                path.getTransformToScaleToFit (image.getBounds().reduced (10).toFloat(), true));
+            g.setColour (juce::Colour (0xff8f95a3));
+            g.fillPath (path);
+        }
+        testgui::writeRender (image, "editor", "logo-" + juce::String (kind));
+        EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21)), 2000) << kind;
+    }
+}
