@@ -1,8 +1,13 @@
+#include "editor/Peer.h"
 #include "processor/PluginProcessor.h"
 
 // The factory the format wrappers call for every new plug-in instance. Only the file meter makes a
-// processor that counts as running without a host; here the flag follows the kind of build.
+// processor that counts as running without a host; here the flag follows the kind of build. The
+// window and its panels are linked here, above the processor, which only holds the factory.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new Audio::PluginProcessor (juce::JUCEApplicationBase::isStandaloneApp());
+    auto* processor = new Audio::PluginProcessor (juce::JUCEApplicationBase::isStandaloneApp());
+    processor->setEditorFactory ([] (Audio::PluginProcessor& p) -> juce::AudioProcessorEditor*
+                                 { return new Peer (p, PanelMakers{}); });
+    return processor;
 }

@@ -70,6 +70,9 @@ KESTRA_IDENTIFIER (largeNumericView1Config, "largeNumericView1Config")
 KESTRA_IDENTIFIER (largeNumericView2Config, "largeNumericView2Config")
 KESTRA_IDENTIFIER (smallNumericView1Config, "smallNumericView1Config")
 KESTRA_IDENTIFIER (smallNumericView2Config, "smallNumericView2Config")
+KESTRA_IDENTIFIER (bounds, "bounds")
+KESTRA_IDENTIFIER (colorThemeManager, "colorThemeManager")
+KESTRA_IDENTIFIER (placementManagerState, "ComponentViewInSectionPlacementManagerState")
 } // namespace Window
 
 namespace HistoryLayers

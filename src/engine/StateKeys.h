@@ -78,6 +78,9 @@ const juce::Identifier& largeNumericView1Config();      // "largeNumericView1Con
 const juce::Identifier& largeNumericView2Config();      // "largeNumericView2Config"
 const juce::Identifier& smallNumericView1Config();      // "smallNumericView1Config"
 const juce::Identifier& smallNumericView2Config();      // "smallNumericView2Config"
+const juce::Identifier& bounds();                       // "bounds", the window's size as "0 0 w h"
+const juce::Identifier& colorThemeManager();            // "colorThemeManager"
+const juce::Identifier& placementManagerState(); // "ComponentViewInSectionPlacementManagerState" (child tree)
 
 namespace Defaults
 {

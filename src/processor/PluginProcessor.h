@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Processing
@@ -47,9 +48,12 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
 
-    // The window comes with the editor; until then the plug-in offers none.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    // The window sits above the processor, so whoever creates the processor for a host hands in
+    // the factory that makes it; without one the processor offers no window.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (PluginProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+    juce::AudioProcessorEditor* createEditor() override { return editorFactory ? editorFactory (*this) : nullptr; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -96,6 +100,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl;
+    EditorFactory editorFactory;
     std::atomic<bool> fileMeasurement{false};
     bool logWasOn = true;
 

@@ -123,6 +123,7 @@ TEST (PluginProcessor, IdentityBusesAndHostFacts)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    // A bare processor has no window: the plug-in's entry hands in the factory that makes one.
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);
     EXPECT_EQ (processor.getNumPrograms(), 1);
@@ -809,4 +810,30 @@ TEST (PluginProcessor, OfflineRenderingNeverWaitsForAStoppedWorker)
         EXPECT_TRUE (sameBits (buffer, sent));
     }
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+}
+
+TEST (PluginProcessor, MakesItsWindowThroughTheFactoryItWasGiven)
+{
+    PluginProcessor processor;
+    struct Window : juce::AudioProcessorEditor
+    {
+        explicit Window (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    };
+    PluginProcessor* askedBy = nullptr;
+    processor.setEditorFactory (
+        [&askedBy] (PluginProcessor& p) -> juce::AudioProcessorEditor*
+        {
+            askedBy = &p;
+            return new Window (p);
+        });
+    EXPECT_TRUE (processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (askedBy, &processor);
+    EXPECT_EQ (editor->getAudioProcessor(), &processor);
+    editor.reset();
+
+    processor.setEditorFactory ({});
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
 }
