@@ -43,6 +43,11 @@ bool ClickEventComponent::hitTest (int, int)
     return !collection.clickCallbacks.empty() || !collection.dragCallbacks.empty();
 }
 
+juce::String ClickEventComponent::getTooltip()
+{
+    return collection.getGrid().getTooltip();
+}
+
 BarMeterCollection::MeterSlotView::MeterSlotView (const juce::String& name) : Section (name), labelText (name)
 {
     setMinWidth (30);

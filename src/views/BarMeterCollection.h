@@ -12,8 +12,9 @@
 class BarMeterCollection;
 
 // A thin area beside the meter slots that reports clicks and drags to the collection's owner;
-// without any callback it lets clicks through to the grid below.
-struct ClickEventComponent : public juce::Component
+// without any callback it lets clicks through to the grid below. It lies over the grid's label
+// columns, so it shows the grid's tooltip.
+struct ClickEventComponent : public juce::Component, public juce::TooltipClient
 {
     explicit ClickEventComponent (BarMeterCollection& owner);
 
@@ -21,6 +22,7 @@ struct ClickEventComponent : public juce::Component
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool hitTest (int x, int y) override;
+    juce::String getTooltip() override;
 
     BarMeterCollection& collection;
 };

@@ -46,6 +46,9 @@ public:
     void drawNumberText (const juce::String& text, juce::Rectangle<float> area, int justificationFlags,
                          bool underlineAllowed, juce::Path& path) const;
 
+    // The outlines the numbers are built from.
+    const DigitGlyphCache& getGlyphCache() const noexcept { return glyphCache; }
+
     bool isMouseRecentlyMoved() const { return mouseMovement.isTimerRunning(); }
     MouseMovementListener& getMouseMovementListener() noexcept { return mouseMovement; }
 

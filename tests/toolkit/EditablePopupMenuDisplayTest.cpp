@@ -110,3 +110,18 @@ TEST (EditableComboBox, OpensBelowAndEndsWhenItGoes)
     ASSERT_TRUE (testgui::pumpUntil ([&] { return weakMenu == nullptr; }));
     window.removeFromDesktop();
 }
+
+TEST (EditablePopupMenu, LaidOutFromItsMarkupTexts)
+{
+    EXPECT_STREQ (vantor::EditablePopupMenu::menuMarkup,
+                  "Items margin=[3 1 2 1], Actions height=buttonHeight arrange=horizontal { Add, Delete }");
+    EXPECT_STREQ (vantor::EditablePopupMenu::rowMarkup,
+                  "Main arrange=horizontal { Label, DeleteButton size=[16 16] justification=centred "
+                  "visibility=collapsed }");
+    Fixture f;
+    auto menu = f.makeMenu();
+    // The action row takes the button height at the bottom; the items sit 3 below the top.
+    EXPECT_EQ (menu->getDeleteButton().getHeight(), 21);
+    EXPECT_EQ (menu->getDeleteButton().getBottom(), menu->getHeight());
+    EXPECT_EQ (menu->getRow (0)->getScreenY() - menu->getScreenY(), 3);
+}

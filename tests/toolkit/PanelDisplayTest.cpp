@@ -132,3 +132,32 @@ TEST (Panel, GoesWithItsParentAndShowsOnTheDesktop)
     ASSERT_TRUE (testgui::pumpUntil ([&] { return floating == nullptr; }));
     EXPECT_EQ (result, 5);
 }
+
+TEST (Dialog, WithoutTheToolkitLookDrawsTitleAndMessageWithOrWithoutButtons)
+{
+    // The plug-in's looks are no toolkit look: the dialog draws its title and message itself, as a
+    // dialog without icon, and the message also when there is no button to end it above.
+    for (const bool withButton : {false, true})
+    {
+        SCOPED_TRACE (withButton ? "with a button" : "without buttons");
+        vantor::Dialog dialog ("Attention", "The measurement was reset.", 1, nullptr);
+        if (withButton)
+            dialog.addButton ("OK", 1);
+        dialog.setSize (320, 130);
+        const auto image = testgui::renderComponent (
+            dialog, "toolkit", withButton ? "dialog-plain-look-button" : "dialog-plain-look", 1.0f);
+        // Bright text pixels in the title band and in the band below it.
+        const auto bright = [&] (int top, int bottom)
+        {
+            int n = 0;
+            for (int y = top; y < juce::jmin (bottom, image.getHeight()); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    n += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+            return n;
+        };
+        const int titleBottom = 10 + juce::roundToInt (juce::Font ("Roboto", "Light", 18.0f).getHeight());
+        const int messageBottom = withButton ? dialog.getButtons()[0]->getY() : dialog.getHeight() - 10;
+        EXPECT_GT (bright (10, titleBottom), 20);
+        EXPECT_GT (bright (titleBottom + 2, messageBottom), 20);
+    }
+}

@@ -1,5 +1,6 @@
 #include "toolkit/HoverAndDisableStateEffectSetter.h"
 #include "toolkit/LabelWithoutTextEditorPopup.h"
+#include "toolkit/LineComponent.h"
 #include "toolkit/MultiStateButton.h"
 #include "toolkit/SvgImageButton.h"
 #include "toolkit/VantorLogo.h"
@@ -213,4 +214,36 @@ TEST (LabelWithoutTextEditorPopup, ItsEditorHasNoContextMenu)
         ASSERT_NE (label->getCurrentTextEditor(), nullptr);
         EXPECT_EQ (label->getCurrentTextEditor()->isPopupMenuEnabled(), plain);
     }
+}
+
+TEST (LineComponent, DrawsItsLineAcrossTheMiddleAndItsBackgroundOnlyWhenVisible)
+{
+    const juce::Colour line (0xff8f95a3), back (0xff1b2028);
+    struct Case
+    {
+        juce::Colour background;
+        juce::Colour beside;
+    };
+    for (const auto& c :
+         {Case{juce::Colours::transparentBlack, juce::Colours::transparentBlack}, Case{back, back}})
+    {
+        auto divider = LineComponent::createHorizontal (line, c.background);
+        divider->setSize (40, 11);
+        EXPECT_EQ (divider->isOpaque(), c.background.isOpaque());
+        const auto image = testgui::paintComponent (*divider);
+        for (const int x : {2, 20, 37}) // the very ends are antialiased
+        {
+            EXPECT_EQ (image.getPixelAt (x, 5).getARGB(), line.getARGB()) << x; // y = height / 2, 1 thick
+            EXPECT_EQ (image.getPixelAt (x, 3).getARGB(), c.beside.getARGB()) << x;
+            EXPECT_EQ (image.getPixelAt (x, 7).getARGB(), c.beside.getARGB()) << x;
+        }
+    }
+
+    // Any two points given as expressions of the size, at any thickness.
+    auto diagonal =
+        LineComponent::create ("0", "0", "width", "height", 3, line, juce::Colours::transparentBlack);
+    diagonal->setSize (30, 30);
+    const auto image = testgui::paintComponent (*diagonal);
+    EXPECT_EQ (image.getPixelAt (15, 15).getARGB(), line.getARGB());
+    EXPECT_EQ (image.getPixelAt (25, 5).getAlpha(), 0);
 }

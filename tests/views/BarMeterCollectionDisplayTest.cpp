@@ -1,6 +1,6 @@
 #include "common/ComponentRender.h"
+#include "common/EmbeddedFontsEnvironment.h"
 #include "common/SyntheticEvents.h"
-#include "toolkit/EmbeddedFonts.h"
 #include "views/BarMeterCollection.h"
 #include "views/SimpleNumericView.h"
 #include "views/SimpleStandardBarMeterCollectionView.h"
@@ -17,14 +17,6 @@ struct GridLook : vantor::EmbeddedFontsLookAndFeel, BarMeterGridView::LookAndFee
     juce::BorderSize<float> getGridMargins() override { return juce::BorderSize<float> (margin); }
     float margin;
 };
-
-struct Fonts : ::testing::Environment
-{
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    vantor::EmbeddedFontsLookAndFeel look;
-};
-const auto* fontsEnvironment = ::testing::AddGlobalTestEnvironment (new Fonts);
 
 const juce::BorderSize<int> barInsets (0, 0, 0, 9);
 
@@ -167,6 +159,15 @@ TEST (BarMeterCollection, ClickAreasReportClicksAndDragsOrLetThemThrough)
                            testgui::mouseEvent (*area, from, r.mods, 1, from, false));
         }
         EXPECT_EQ (seen, r.expected) << r.mods.getRawFlags();
+    }
+
+    // Lying over the grid's labels, both areas show the grid's tooltip.
+    collection.getGrid().setTooltip ("Switch barmeter range");
+    for (auto* name : {"CLICKLEFT", "CLICKRIGHT"})
+    {
+        auto* tip = dynamic_cast<juce::TooltipClient*> (componentOf (collection, name));
+        ASSERT_NE (tip, nullptr) << name;
+        EXPECT_EQ (tip->getTooltip(), "Switch barmeter range") << name;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "common/ComponentRender.h"
+#include "common/EmbeddedFontsEnvironment.h"
 #include "common/MessagePump.h"
-#include "toolkit/EmbeddedFonts.h"
 #include "views/LargeNumericView.h"
 #include "views/NumericViewComplianceController.h"
 
@@ -84,16 +84,17 @@ TEST (NumericViewComplianceController, HighlightsWhatTheActiveProfileFails)
         EXPECT_EQ (highlighted (f.view, numberColour), r.highlight) << r.profile << " " << r.integrated;
     }
 
-    // The last row failed: the frame and the number show the highlight.
-    vantor::EmbeddedFontsLookAndFeel look;
-    f.view.setLookAndFeel (&look);
+    // The last row failed: the frame and the number show the highlight, the digits in the
+    // embedded face that the default look gave the view when it was made.
     f.view.setSize (200, 120);
     f.view.setValue (&NumericViewableIDs::numberDisplay, -20.0);
     f.view.setValue (&NumericViewableIDs::parameterName, "Dialog Loudness");
     f.view.setValue (&NumericViewableIDs::unitName, "LKFS");
     const auto image = testgui::renderComponent (f.view, "views", "compliance-highlighted", 2.0f);
     EXPECT_EQ (image.getPixelAt (0, 120).getARGB(), red.getARGB());
-    f.view.setLookAndFeel (nullptr);
+    const auto face = juce::Font ("lato", "reqular", 16.0f).getTypefacePtr();
+    ASSERT_NE (face, nullptr);
+    EXPECT_EQ (face->getName(), vantor::EmbeddedFonts::getLatoTypeface ("regular")->getName());
 }
 
 TEST (NumericViewComplianceController, PollsItsValuesAndReplacesAViewsList)

@@ -1,7 +1,7 @@
 #include "common/ComponentRender.h"
+#include "common/EmbeddedFontsEnvironment.h"
 #include "common/MessagePump.h"
 #include "common/SyntheticEvents.h"
-#include "toolkit/EmbeddedFonts.h"
 #include "views/CorrelationGradeView.h"
 #include "views/LargeNumericView.h"
 #include "views/SimpleNumericView.h"
@@ -19,14 +19,6 @@ const auto* number = &NumericViewableIDs::numberDisplay;
 const auto* side = &NumericViewableIDs::sideNumberDisplay;
 const auto* name = &NumericViewableIDs::parameterName;
 const auto* unit = &NumericViewableIDs::unitName;
-
-struct Fonts : ::testing::Environment
-{
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    vantor::EmbeddedFontsLookAndFeel look;
-};
-const auto* fontsEnvironment = ::testing::AddGlobalTestEnvironment (new Fonts);
 
 vantor::ScaleDescription loudnessScale()
 {
@@ -54,6 +46,49 @@ std::string clickedLists (BaseNumericView& view, juce::Point<int> at)
     return ran;
 }
 } // namespace
+
+TEST (NumericViews, IdsColourDefaultsAndDigitFace)
+{
+    LargeNumericView large;
+    SmallNumericView small;
+    SimpleNumericView simple;
+    for (const auto& [id, text] : {std::pair{number, "numberDisplay"}, std::pair{side, "sideNumberDisplay"},
+                                   std::pair{name, "parameterName"}, std::pair{unit, "unitName"}})
+    {
+        EXPECT_EQ (id->toString(), text);
+        EXPECT_TRUE (large.isViewable (id)) << text;
+        EXPECT_EQ (small.isViewable (id), id != side) << text;
+        EXPECT_EQ (simple.isViewable (id), id == number) << text;
+    }
+
+    struct Row
+    {
+        BaseNumericView* view;
+        int colourId;
+        juce::uint32 argb;
+    };
+    const Row rows[] = {
+        {&large, 0xffff001, 0xff6c717f}, {&large, 0xffff002, 0xff8895a7},  {&large, 0xffff003, 0xffffffff},
+        {&large, 0xffff004, 0xff17191f}, {&large, 0xffff005, 0x00000000},  {&large, 0xffff006, 0xff6c717f},
+        {&small, 0xffff004, 0xff17191f}, {&simple, 0xffff003, 0xfffbfafb},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ (r.view->findColour (r.colourId).getARGB(), r.argb) << std::hex << r.colourId;
+
+    // Digits, signs, the point and the letters of "inf", taken from the embedded Lato at 16.
+    const auto& glyphs = large.getGlyphCache();
+    EXPECT_EQ (glyphs.getFont().getTypefaceName(), "lato");
+    EXPECT_EQ (glyphs.getFont().getTypefaceStyle(), "reqular");
+    EXPECT_EQ (glyphs.getFont().getHeight(), 16.0f);
+    const DigitGlyphCache lato (
+        juce::Font (vantor::EmbeddedFonts::getLatoTypeface ("regular")).withHeight (16.0f), {'8'});
+    const auto eight = glyphs.getGlyph ('8').getBounds(), latoEight = lato.getGlyph ('8').getBounds();
+    EXPECT_NEAR (eight.getWidth(), latoEight.getWidth(), 1.0e-3f);
+    EXPECT_NEAR (eight.getHeight(), latoEight.getHeight(), 1.0e-3f);
+    EXPECT_NEAR (eight.getY(), latoEight.getY(), 1.0e-3f);
+    for (const auto c : juce::String ("0123456789+-.inf"))
+        EXPECT_FALSE (glyphs.getGlyph (c).isEmpty()) << (char)c;
+}
 
 TEST (NumericViews, SmallAndCorrelationLayoutsFollowTheirTables)
 {

@@ -1,10 +1,10 @@
 #include "common/ComponentRender.h"
 #include "common/DebugOutputCapture.h"
+#include "common/EmbeddedFontsEnvironment.h"
 #include "common/MessagePump.h"
 #include "engine/RealtimeParameters.h"
 #include "processor/PluginProcessor.h"
 #include "profiles/ProfileManager.h"
-#include "toolkit/EmbeddedFonts.h"
 #include "toolkit/Section.h"
 #include "views/ComponentViewConfigurator.h"
 #include "views/ComponentViewFactory.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -27,14 +28,6 @@ namespace
 using State = Audio::RealtimeParameters::MeasurementState;
 const auto* number = &NumericViewableIDs::numberDisplay;
 const juce::Colour red (0xffff0000);
-
-struct Fonts : ::testing::Environment
-{
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    vantor::EmbeddedFontsLookAndFeel look;
-};
-const auto* fontsEnvironment = ::testing::AddGlobalTestEnvironment (new Fonts);
 
 // The window as the views see it: a real processor, its "UI" tree, the controllers made from the
 // window, and a placement manager over a small section tree.
@@ -211,6 +204,23 @@ TEST (ComponentViewConfigurator, AutomaticLoudnessShowsDialogueWhereTheProfileCh
     ASSERT_TRUE (shows (*view, "-30.0", "LKFS"));
     peer.profiles().setActiveProfile ("EBU R128 ('20)");
     ASSERT_TRUE (shows (*view, "-20.0", "LUFS"));
+
+    // A profile without a dialogue-ratio value judges the integrated loudness.
+    for (auto profile : Processing::ProfileManager::createBuiltInProfiles())
+        if (profile.getIdentifier() == juce::Identifier ("Netflix"))
+        {
+            auto& values = profile.Values;
+            values.erase (
+                std::remove_if (values.begin(), values.end(),
+                                [] (const Processing::Value& value)
+                                { return value.identifier == RealtimeParameterIdentifiers::dialogRatio(); }),
+                values.end());
+            profile.identifier = "Netflix without dialogue check";
+            peer.profiles().add (profile, true);
+        }
+    ASSERT_EQ (peer.profiles().getActiveProfile().getIdentifier().toString(),
+               "Netflix without dialogue check");
+    ASSERT_TRUE (shows (*view, "-20.0", "LKFS"));
 }
 
 TEST (NumericViewComplianceController, MadeFromTheWindowJudgesItsProcessorsValues)
