@@ -354,7 +354,7 @@ std::unique_ptr<juce::Component> Peer::createApplicationLogo()
 bool Peer::showAboutBox()
 {
     auto content = std::make_unique<AboutComponent>();
-    content->setSize (300, 400);
+    content->setSize (420, 540);
     return overlayPlacer.addDialog (std::make_unique<HideableDialogPanel> ("About", std::move (content)), true);
 }
 
