@@ -1,6 +1,7 @@
 #include "platform/PlatformFolders.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ juce::File homeFolder (const PlatformFolders::Environment& env)
 }
 
 // user-dirs.dirs holds lines like XDG_DOCUMENTS_DIR="$HOME/Documents".
-juce::File xdgDocumentsFolder (const PlatformFolders::Environment& env, const juce::File& home)
+juce::File xdgUserFolder (const PlatformFolders::Environment& env, const juce::File& home, const juce::String& key)
 {
     auto configHome = env ("XDG_CONFIG_HOME");
     juce::File config = juce::File::isAbsolutePath (configHome) ? juce::File (configHome)
@@ -39,7 +40,7 @@ juce::File xdgDocumentsFolder (const PlatformFolders::Environment& env, const ju
     for (auto line : lines)
     {
         line = line.trim();
-        if (!line.startsWith ("XDG_DOCUMENTS_DIR="))
+        if (!line.startsWith (key + "="))
             continue;
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
         if (value.startsWith ("$HOME"))
@@ -113,7 +114,7 @@ juce::File PlatformFolders::getDocumentsFolder()
 juce::File PlatformFolders::getDocumentsFolder (const Environment& env)
 {
     auto home = homeFolder (env);
-    auto xdg = xdgDocumentsFolder (env, home);
+    auto xdg = xdgUserFolder (env, home, "XDG_DOCUMENTS_DIR");
     if (isUsableFolder (xdg) && xdg != home)
         return xdg;
     if (home != juce::File())
@@ -129,6 +130,27 @@ juce::File PlatformFolders::getDocumentsFolder (const Environment& env)
     if (isUsableFolder (fallback))
         return fallback;
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+juce::File PlatformFolders::getDesktopFolder()
+{
+    return getDesktopFolder (systemEnvironment);
+}
+
+juce::File PlatformFolders::getDesktopFolder (const Environment& env)
+{
+    const auto home = homeFolder (env);
+    auto xdg = xdgUserFolder (env, home, "XDG_DESKTOP_DIR");
+    // xdg-user-dirs points a disabled desktop at the home folder itself; that is no desktop.
+    if (isUsableFolder (xdg) && xdg != home)
+        return xdg;
+    if (xdg == juce::File() && home != juce::File())
+    {
+        auto desktop = home.getChildFile ("Desktop");
+        if (isUsableFolder (desktop))
+            return desktop;
+    }
+    return {};
 }
 
 juce::File PlatformFolders::getPrivateTemporaryFolder()
@@ -181,6 +203,21 @@ juce::File PlatformFolders::createPrivateTemporaryFile (const juce::String& pref
             return {};
     }
     return {};
+}
+
+juce::File PlatformFolders::createPrivateTemporarySubfolder (const juce::String& prefix)
+{
+    auto folder = getPrivateTemporaryFolder();
+    if (folder == juce::File())
+        return {};
+    auto name = juce::File::createLegalFileName (prefix).removeCharacters ("/");
+    if (name.isEmpty())
+        name = "folder";
+    auto pattern = folder.getChildFile (name + "-XXXXXX").getFullPathName().toStdString();
+    // mkdtemp makes the folder with mode 0700 and a name that did not exist before.
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+    return juce::File (juce::String (pattern));
 }
 
 } // namespace vantor

@@ -17,6 +17,12 @@ public:
     static juce::File getDocumentsFolder();
     static juce::File getDocumentsFolder (const Environment& env);
 
+    // The user's desktop folder: the XDG desktop folder, else an existing ~/Desktop when the XDG
+    // settings name none. An invalid juce::File when there is no such folder (the home folder
+    // itself does not count).
+    static juce::File getDesktopFolder();
+    static juce::File getDesktopFolder (const Environment& env);
+
     // Where the program keeps state that outlives a run (crash dumps): $XDG_STATE_HOME, else
     // ~/.local/state. Not created here.
     static juce::File getStateFolder();
@@ -37,6 +43,10 @@ public:
     // Creates a new file in the private temporary folder with a name that cannot clash with an
     // existing file (exclusive creation). Returns an invalid juce::File on failure.
     static juce::File createPrivateTemporaryFile (const juce::String& preferredName);
+
+    // Creates a new folder (mode 0700) in the private temporary folder, named after the prefix
+    // with a part no other folder has, so callers never share it. An invalid juce::File on failure.
+    static juce::File createPrivateTemporarySubfolder (const juce::String& prefix);
 };
 
 } // namespace vantor

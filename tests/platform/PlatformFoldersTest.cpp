@@ -37,6 +37,48 @@ TEST (PlatformFolders, DocumentsFolderPrefersXdgThenDocumentsThenHome)
     EXPECT_EQ (PlatformFolders::getDocumentsFolder (fake.env()), fake.home.getChildFile ("Papers"));
 }
 
+TEST (PlatformFolders, DesktopFolderIsXdgDesktopElseDesktopElseNone)
+{
+    FakeHome fake;
+    EXPECT_EQ (PlatformFolders::getDesktopFolder (fake.env()), juce::File());
+
+    fake.home.getChildFile ("Desktop").createDirectory();
+    EXPECT_EQ (PlatformFolders::getDesktopFolder (fake.env()), fake.home.getChildFile ("Desktop"));
+
+    fake.home.getChildFile ("Schreibtisch").createDirectory();
+    fake.home.getChildFile (".config").createDirectory();
+    const auto dirs = fake.home.getChildFile (".config/user-dirs.dirs");
+    dirs.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ (PlatformFolders::getDesktopFolder (fake.env()), fake.home.getChildFile ("Schreibtisch"));
+
+    // A desktop switched off points at the home folder: there is none then.
+    dirs.replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    EXPECT_EQ (PlatformFolders::getDesktopFolder (fake.env()), juce::File());
+
+    auto noHome = [] (const juce::String&) { return juce::String(); };
+    EXPECT_EQ (PlatformFolders::getDesktopFolder (noHome), juce::File());
+}
+
+TEST (PlatformFolders, PrivateSubfoldersAreNewClosedAndNeverShared)
+{
+    const auto first = PlatformFolders::createPrivateTemporarySubfolder ("mail");
+    const auto second = PlatformFolders::createPrivateTemporarySubfolder ("mail");
+    ASSERT_TRUE (first.isDirectory());
+    ASSERT_TRUE (second.isDirectory());
+    EXPECT_NE (first, second);
+    EXPECT_EQ (first.getParentDirectory(), PlatformFolders::getPrivateTemporaryFolder());
+    EXPECT_TRUE (first.getFileName().startsWith ("mail-"));
+    struct stat info{};
+    ASSERT_EQ (::stat (first.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+
+    // A prefix cannot lead out of the private folder.
+    const auto escaped = PlatformFolders::createPrivateTemporarySubfolder ("../../x");
+    EXPECT_EQ (escaped.getParentDirectory(), PlatformFolders::getPrivateTemporaryFolder());
+    for (const auto& f : {first, second, escaped})
+        f.deleteRecursively();
+}
+
 TEST (PlatformFolders, DocumentsFolderIsNeverTheRoot)
 {
     for (juce::String home : { "", "/", "relative/path" })

@@ -1,0 +1,287 @@
+#include "HistoryPanelHost.h"
+
+#include "editor/CommandIds.h"
+#include "engine/StateKeys.h"
+#include "history/InspectionLayer.h"
+#include "history/TimeInvariantValueLayer.h"
+#include "history/TruePeakLayer.h"
+#include "history/TruePeakOverValueProvider.h"
+#include "profiles/ProfileManager.h"
+#include "views/StandardBarMeterView.h"
+
+#include "common/MessagePump.h"
+#include "common/SyntheticEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+namespace Keys = StateKeys::Window;
+namespace Ids = RealtimeParameterIdentifiers;
+
+juce::StringArray layerNames (const LayeredTimeLineView& view)
+{
+    juce::StringArray names;
+    for (int i = 0; i < view.getNumLayers(); ++i)
+        names.add (view.getLayer (i)->getName().toString());
+    return names;
+}
+
+template <typename T> std::vector<T*> componentsOf (vantor::Layout::Section& section)
+{
+    std::vector<T*> found;
+    for (auto* child : section.getChildren())
+        if (auto* c = dynamic_cast<T*> (child->getComponent()))
+            found.push_back (c);
+    return found;
+}
+
+const juce::StringArray mainLayers{"notMeasuredRegions",
+                                   "preFillTimePosition",
+                                   "gridHidingTimeLabels",
+                                   "variance",
+                                   "momentary",
+                                   "shorterm",
+                                   "integrated",
+                                   "truepeak",
+                                   "playHeadPosition",
+                                   "gridTimeLabelsOnly",
+                                   "inspection"};
+const juce::StringArray overviewLayers{"notMeasuredRegions", "truepeak",         "shorterm",
+                                       "momentary",          "playHeadPosition", "subRegion"};
+
+// The active profile with or without its dialogue-ratio value, made active.
+void activateProfile (Audio::PluginProcessor& processor, bool withDialogRatio)
+{
+    auto& manager = processor.getProfileManager();
+    auto profile = *manager.findBuiltInProfile ("EBU R128 ('20)");
+    if (!withDialogRatio)
+    {
+        auto& values = profile.Values;
+        values.erase (std::remove_if (values.begin(), values.end(),
+                                      [] (const Processing::Value& v)
+                                      { return v.identifier == Ids::dialogRatio(); }),
+                      values.end());
+        profile.identifier = "without dialogue ratio";
+    }
+    manager.add (profile, true);
+}
+} // namespace
+
+TEST (HistoryPanelBuilder, TwoBuildsLeaveOneOfEverything)
+{
+    HistoryPanelHost host;
+    host.build();
+    host.build();
+
+    EXPECT_EQ (layerNames (host.historyView), mainLayers);
+    EXPECT_EQ (layerNames (host.overviewView), overviewLayers);
+
+    auto& column = host.section (HistoryPanelBuilder::Paths::topRowLeftColumn);
+    juce::StringArray texts;
+    for (auto* button : componentsOf<juce::TextButton> (column))
+        texts.add (button->getButtonText());
+    EXPECT_EQ (texts, juce::StringArray ({"I", "S", "M", "V", "TP", "F"}));
+    EXPECT_EQ (componentsOf<juce::ComboBox> (column).size(), 1u);
+    ASSERT_EQ (column.getNumChildren(), 8);
+    EXPECT_EQ (column.getChildren()[5]->getName(), "SPACER");
+    EXPECT_EQ (column.getChildren()[7]->getOwnLimits().getLimit (vantor::Layout::Axis::horizontal, false),
+               100);
+
+    auto& timeWindow = host.section (HistoryPanelBuilder::Paths::timeWindowCombo);
+    EXPECT_EQ (timeWindow.getNumChildren(), 0);
+    EXPECT_NE (dynamic_cast<juce::ComboBox*> (timeWindow.getComponent()), nullptr);
+    EXPECT_NE (dynamic_cast<StandardBarMeterView*> (
+                   host.section (HistoryPanelBuilder::Paths::rangeBar).getComponent()),
+               nullptr);
+    EXPECT_EQ (host.section (HistoryPanelBuilder::Paths::historyView).getComponent(), &host.historyView);
+    EXPECT_EQ (host.section (HistoryPanelBuilder::Paths::overview).getComponent(), &host.overviewView);
+
+    EXPECT_EQ (host.mouseActivity.enterList.size(), 1u);
+    EXPECT_EQ (host.mouseActivity.exitList.size(), 1u);
+    EXPECT_EQ (host.layerButtons,
+               juce::StringArray ({"integrated", "shorterm", "momentary", "variance", "truepeak"}));
+    EXPECT_EQ (host.timeScaleBoxes, 2);
+    EXPECT_EQ (host.timeBaseBoxes, 2);
+    EXPECT_EQ (host.overviewView.getTooltip(), "Zoombar/scrollbar");
+    EXPECT_EQ (componentsOf<juce::ComboBox> (column)[0]->getTooltip(),
+               "Choose Time Mode (ELAPSED / SYSTEM  / HOST)");
+}
+
+TEST (HistoryPanelBuilder, TopRowButtonsTriggerTheLayerCommands)
+{
+    HistoryPanelHost host;
+    host.build();
+    const std::map<juce::String, int> expected{
+        {"I", CommandIds::historyLayerIntegrated}, {"S", CommandIds::historyLayerShortTerm},
+        {"M", CommandIds::historyLayerMomentary},  {"V", CommandIds::historyLayerVariance},
+        {"TP", CommandIds::historyLayerTruePeak},  {"F", CommandIds::historyAutoFollow}};
+    for (auto* button :
+         componentsOf<juce::TextButton> (host.section (HistoryPanelBuilder::Paths::topRowLeftColumn)))
+        EXPECT_EQ (button->getCommandID(), expected.at (button->getButtonText())) << button->getButtonText();
+
+    // Clicking "S" switches the short-term curve off.
+    host.tree.setProperty (Keys::showHistoryLayerShortTermLoudness(), true, nullptr);
+    testgui::pumpFor (20);
+    auto* s = componentsOf<juce::TextButton> (host.section (HistoryPanelBuilder::Paths::topRowLeftColumn))[1];
+    s->triggerClick();
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return !host.historyView.isLayerVisible ("shorterm"); }));
+    EXPECT_FALSE ((bool)host.tree[Keys::showHistoryLayerShortTermLoudness()]);
+}
+
+TEST (HistoryPanelBuilder, TimeBaseTooltipWithoutAHost)
+{
+    HistoryPanelHost host (true);
+    host.build();
+    auto boxes = componentsOf<juce::ComboBox> (host.section (HistoryPanelBuilder::Paths::topRowLeftColumn));
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0]->getTooltip(), "Choose Time Mode (ELAPSED / SYSTEM)");
+}
+
+TEST (HistoryPanelBuilder, LayersFollowTheirFlagsAndARebuildKeepsThem)
+{
+    HistoryPanelHost host;
+    host.tree.setProperty (Keys::showHistoryLayerTruePeak(), true, nullptr);
+    host.tree.setProperty (Keys::showHistoryLayerMomentaryLoudness(), true, nullptr);
+    host.build();
+    EXPECT_TRUE (host.historyView.isLayerVisible ("truepeak"));
+
+    host.tree.setProperty (Keys::showHistoryLayerTruePeak(), false, nullptr);
+    host.tree.setProperty (Keys::showHistoryLayerMomentaryLoudness(), false, nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return !host.historyView.isLayerVisible ("truepeak"); }));
+    EXPECT_FALSE (host.historyView.isLayerVisible ("momentary"));
+    // The overview's true peaks do not follow the history's flag.
+    EXPECT_TRUE (host.overviewView.isLayerVisible ("truepeak"));
+
+    // A rebuild (a new channel layout) keeps switched-off layers hidden.
+    host.build();
+    EXPECT_FALSE (host.historyView.isLayerVisible ("truepeak"));
+    EXPECT_FALSE (host.historyView.isLayerVisible ("momentary"));
+    EXPECT_TRUE (host.historyView.isLayerVisible ("shorterm"));
+    EXPECT_TRUE (host.overviewView.isLayerVisible ("truepeak"));
+
+    // Exactly one overview curve when the setup's choice wrote both flags.
+    host.tree.setProperty (Keys::showOverviewLayerShortTermLoudness(), false, nullptr);
+    host.tree.setProperty (Keys::showOverviewLayerMomentaryLoudness(), true, nullptr);
+    host.build();
+    EXPECT_FALSE (host.overviewView.isLayerVisible ("shorterm"));
+    EXPECT_TRUE (host.overviewView.isLayerVisible ("momentary"));
+}
+
+TEST (HistoryPanelBuilder, InspectionShowsOnlyWhileTheMouseIsOverTheHistory)
+{
+    HistoryPanelHost host;
+    host.build();
+    EXPECT_FALSE (host.historyView.isLayerVisible ("inspection"));
+    auto* inspection = host.historyView.findLayer ("inspection");
+    ASSERT_NE (inspection, nullptr);
+    EXPECT_TRUE (inspection->isAlwaysOnTop());
+    EXPECT_EQ (inspection->findColour (InspectionLayer::cursorColourId), juce::Colour (0xff1550a9));
+
+    const auto e = testgui::mouseEvent (host.historyView, {10.0f, 10.0f});
+    testgui::send (host.mouseActivity, testgui::Mouse::enter, e);
+    EXPECT_TRUE (host.historyView.isLayerVisible ("inspection"));
+    testgui::send (host.mouseActivity, testgui::Mouse::exit, e);
+    EXPECT_FALSE (host.historyView.isLayerVisible ("inspection"));
+}
+
+TEST (HistoryPanelBuilder, IntegratedLineAndRangeBarSwitchToDialogueValues)
+{
+    struct Case
+    {
+        const char* name;
+        bool profileHasRatio;
+        float measuredRatio;
+        bool dialogue;
+    };
+    const Case cases[] = {
+        {"ratio above the profile's", true, 80.0f, true},
+        {"ratio below the profile's", true, 20.0f, false},
+        {"profile without a ratio", false, 80.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HistoryPanelHost host;
+        activateProfile (host.processor, c.profileHasRatio);
+        auto& values = host.processor.getRealtimeParameters();
+        values.integratedLoudness.set (-23.5f);
+        values.dialogLoudness.set (-26.0f);
+        values.dialogRatio.set (c.measuredRatio);
+        values.loudnessRangeUpper.set (-30.0f);
+        values.loudnessRangeLower.set (-20.0f);
+        values.dialogLoudnessRangeUpper.set (-33.0f);
+        values.dialogLoudnessRangeLower.set (-24.0f);
+        host.build();
+
+        auto* line = host.historyView.findLayer ("integrated");
+        ASSERT_NE (line, nullptr);
+        const double expectedLine = c.dialogue ? -26.0 : -23.5;
+        ASSERT_TRUE (testgui::pumpUntil (
+            [&]
+            {
+                return (double)line->getValueOr (&TimeInvariantValueLayer::ViewableIDs::horizontalLine,
+                                                 0.0) == expectedLine;
+            }));
+        EXPECT_EQ (line->getValue (&TimeInvariantValueLayer::ViewableIDs::label).toString(),
+                   c.dialogue ? "Dia IL" : "IL");
+
+        auto* bar = dynamic_cast<StandardBarMeterView*> (
+            host.section (HistoryPanelBuilder::Paths::rangeBar).getComponent());
+        ASSERT_NE (bar, nullptr);
+        const double start = c.dialogue ? -33.0 : -30.0;
+        const double end = c.dialogue ? -24.0 : -20.0;
+        ASSERT_TRUE (testgui::pumpUntil (
+            [&]
+            { return (double)bar->getValueOr (&StandardBarMeterView::ViewableIDs::barMin, 0.0) == start; }));
+        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMin), start);
+        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barMax), end);
+        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMax), end);
+    }
+}
+
+TEST (HistoryPanelBuilder, TruePeakThresholdFollowsTheProfileInBothViews)
+{
+    HistoryPanelHost host;
+    host.processor.getProfileManager().setActiveProfile ("ATSC A-85 ('13)");
+    host.build();
+    for (auto* view : {&host.historyView, &host.overviewView})
+    {
+        auto* layer = dynamic_cast<TruePeakLayer*> (view->findLayer ("truepeak"));
+        ASSERT_NE (layer, nullptr);
+        auto* provider = dynamic_cast<TruePeakOverValueProvider*> (layer->getProvider().get());
+        ASSERT_NE (provider, nullptr);
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return provider->getThreshold() == -2.0f; }));
+        host.processor.getProfileManager().setActiveProfile ("EBU R128 ('20)");
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return provider->getThreshold() == -1.0f; }));
+        host.processor.getProfileManager().setActiveProfile ("ATSC A-85 ('13)");
+    }
+    // The history's strip is 16 px high over the full width.
+    host.setSize (700, 300);
+    host.historyView.update();
+    auto* strip = host.historyView.findLayer ("truepeak");
+    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, 0, host.historyView.getWidth(), 16));
+}
+
+TEST (HistoryPanelBuilder, OverviewCurvesAreInsetAndVanishBelowThreePixels)
+{
+    HistoryPanelHost host;
+    host.tree.setProperty (Keys::showOverviewLayerMomentaryLoudness(), true, nullptr);
+    host.build();
+    host.overviewView.setVisible (true);
+    host.overviewView.setBounds (0, 0, 300, 40);
+    host.overviewView.update();
+    for (auto* name : {"shorterm", "momentary"})
+    {
+        auto* layer = host.overviewView.findLayer (name);
+        EXPECT_EQ (layer->getBounds(), juce::Rectangle<int> (0, 1, 300, 38)) << name;
+        EXPECT_NEAR (layer->getScaleDescription().getPoints().getFirst().value, -59.0f, 1e-4f);
+        EXPECT_NEAR (layer->getScaleDescription().getPoints().getLast().value, -5.0f, 1e-4f);
+    }
+    host.overviewView.setBounds (0, 0, 300, 2);
+    host.overviewView.update();
+    for (auto* name : {"shorterm", "momentary"})
+        EXPECT_EQ (host.overviewView.findLayer (name)->getHeight(), 0) << name;
+}
