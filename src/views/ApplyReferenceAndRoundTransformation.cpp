@@ -9,6 +9,22 @@ ApplyReferenceAndRoundTransformation::ApplyReferenceAndRoundTransformation (
 {
 }
 
+void ApplyReferenceAndRoundTransformation::applyTo (ComponentView& view, float newReference,
+                                                    std::vector<AbstractView::ViewableId> excludedIfNew)
+{
+    if (auto* transform = view.findApplyReferenceAndRoundTransformation())
+    {
+        if (!(transform->getReference() == newReference))
+        {
+            transform->setReference (newReference);
+            view.valueTransformsChanged();
+        }
+        return;
+    }
+    view.addValueTransform (
+        std::make_unique<ApplyReferenceAndRoundTransformation> (newReference, std::move (excludedIfNew)));
+}
+
 bool ApplyReferenceAndRoundTransformation::appliesTo (AbstractView::ViewableId id) const
 {
     return std::find (excludedIds.begin(), excludedIds.end(), id) == excludedIds.end();

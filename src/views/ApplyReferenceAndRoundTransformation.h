@@ -18,6 +18,12 @@ public:
     // Message thread; the views compare values with it on any thread.
     void setReference (float newReference) noexcept { reference.store (newReference); }
 
+    // Gives the view's chain this reference: its transform takes it (and the view re-reads its
+    // values) when it differs, NaN counting as different; a chain without one gets a new one that
+    // leaves the excluded ids alone.
+    static void applyTo (ComponentView& view, float reference,
+                         std::vector<AbstractView::ViewableId> excludedIfNew = {});
+
     bool appliesTo (AbstractView::ViewableId id) const override;
     juce::var transform (AbstractView::ViewableId id, const juce::var& value) const override;
 

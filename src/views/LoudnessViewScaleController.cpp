@@ -156,24 +156,12 @@ void LoudnessViewScaleController::update (const ViewList& views)
             continue;
 
         auto* converterOwner = dynamic_cast<GridMarkConverterOwner*> (view);
-        if (auto* transform = view->findApplyReferenceAndRoundTransformation())
-        {
-            // NaN counts as different.
-            if (!(transform->getReference() == scales.referenceTransform))
-            {
-                transform->setReference (scales.referenceTransform);
-                view->valueTransformsChanged();
-            }
-        }
-        else
-        {
-            // A grid's time is never shifted by the reference level.
-            std::vector<AbstractView::ViewableId> excluded;
-            if (converterOwner != nullptr)
-                excluded.push_back (converterOwner->getReferenceTimeId());
-            view->addValueTransform (std::make_unique<ApplyReferenceAndRoundTransformation> (
-                scales.referenceTransform, std::move (excluded)));
-        }
+        // A grid's time is never shifted by the reference level.
+        std::vector<AbstractView::ViewableId> excluded;
+        if (converterOwner != nullptr)
+            excluded.push_back (converterOwner->getReferenceTimeId());
+        ApplyReferenceAndRoundTransformation::applyTo (*view, scales.referenceTransform,
+                                                       std::move (excluded));
 
         if (auto* barGrid = dynamic_cast<BarMeterGridView*> (view))
         {

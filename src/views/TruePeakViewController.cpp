@@ -86,17 +86,7 @@ void TruePeakViewController::update (const ViewList& views)
         view->setScaleDescription (scale);
 
         // True-peak values are shown absolute, rounded to 0.1 dB.
-        if (auto* transform = view->findApplyReferenceAndRoundTransformation())
-        {
-            if (!(transform->getReference() == 0.0f))
-            {
-                transform->setReference (0.0f);
-                view->valueTransformsChanged();
-            }
-        }
-        else
-            view->addValueTransform (std::make_unique<ApplyReferenceAndRoundTransformation> (
-                0.0f, std::vector<AbstractView::ViewableId>{}));
+        ApplyReferenceAndRoundTransformation::applyTo (*view, 0.0f);
 
         if (auto* grid = dynamic_cast<BarMeterGridView*> (view))
         {

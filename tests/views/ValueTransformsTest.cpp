@@ -68,6 +68,42 @@ TEST (ApplyReferenceAndRoundTransformation, AddsTheReferenceAndRoundsToTenthsInS
     EXPECT_EQ (t.getReference(), -3.5f);
 }
 
+TEST (ApplyReferenceAndRoundTransformation, AppliedToAViewOnceAndThenOnlyItsReferenceChanges)
+{
+    struct CountingView : NamedView
+    {
+        CountingView() : NamedView (100) {}
+        void valueTransformsChanged() override { ++changes; }
+        int changes = 0;
+    } view;
+    struct Step
+    {
+        float reference;
+        int changes;
+        double shown; // -14.96 through the chain
+    };
+    const Step steps[] = {
+        {23.0f, 1, 8.0},          // a new transform: the view re-reads once
+        {23.0f, 1, 8.0},          // the same reference
+        {0.0f, 2, -15.0},         // another one
+        {std::nanf (""), 3, 0.0}, // NaN differs from everything, itself included
+        {std::nanf (""), 4, 0.0}, {0.0f, 5, -15.0},
+    };
+    for (const auto& s : steps)
+    {
+        ApplyReferenceAndRoundTransformation::applyTo (view, s.reference, {&other});
+        EXPECT_EQ (view.changes, s.changes) << s.reference;
+        ASSERT_NE (view.findApplyReferenceAndRoundTransformation(), nullptr);
+        if (!std::isnan (s.reference))
+        {
+            EXPECT_DOUBLE_EQ ((double)view.applyValueTransforms (&NumericViewableIDs::parameterName, -14.96),
+                              s.shown);
+        }
+        // The ids excluded by the first call stay excluded.
+        EXPECT_DOUBLE_EQ ((double)view.applyValueTransforms (&other, -14.96), -14.96);
+    }
+}
+
 TEST (ParameterNameTransform, LongestNameThatFitsThenTheOthersShortestNames)
 {
     namespace Names = RealtimeParameterIdentifiers;
