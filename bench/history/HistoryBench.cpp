@@ -5,7 +5,14 @@
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
 #include "engine/ProcessingSetup.h"
 #include "engine/TruePeakMeasuringWithHistoryUnit.h"
+#include "engine/RealtimeParameters.h"
+#include "engine/StateKeys.h"
 #include "history/GridLayer.h"
+#include "history/HistoryFollowController.h"
+#include "history/HistoryViewController.h"
+#include "history/HistoryViewLayerVisibilityController.h"
+#include "history/TimeLineGeneratorController.h"
+#include "history/ViewPortController.h"
 #include "history/LoudnessInstantaneousValueProvider.h"
 #include "history/LoudnessInstantaneousValueVarianceProvider.h"
 #include "history/NotMeasuredTimeRegionsProvider.h"
@@ -157,7 +164,11 @@ struct LockProbe
     std::thread thread;
 };
 
+// A pass's longest hold of a history's lock: the updater thread's own processor time from asking
+// for a chunk to letting it go (waiting for the lock or for a core does not count), and the
+// wall-clock time of the same stretch, which a loaded machine stretches by its time slices.
 double longestLockHoldMs = 0.0;
+double longestLockHoldWallMs = 0.0;
 double probeWaitMs = 0.0;
 std::vector<double> frameMs;
 std::vector<double> frameCpuMs;
@@ -216,9 +227,11 @@ void BM_RethinWholeRangeInEveryDataLayer (benchmark::State& state)
             benchmark::DoNotOptimize (band.data());
         }
         probeWaitMs = std::max (probeWaitMs, probe.longest.load());
-        for (auto hold : {momentary.getLongestLockHoldMs(), shortTerm.getLongestLockHoldMs(),
-                          overs.getLongestLockHoldMs()})
-            longestLockHoldMs = std::max (longestLockHoldMs, hold);
+        for (const auto* holds : {&momentary.getLockHolds(), &shortTerm.getLockHolds(), &overs.getLockHolds()})
+        {
+            longestLockHoldMs = std::max (longestLockHoldMs, holds->getLongestMs());
+            longestLockHoldWallMs = std::max (longestLockHoldWallMs, holds->getLongestWallMs());
+        }
     }
 }
 BENCHMARK (BM_RethinWholeRangeInEveryDataLayer)->Unit (benchmark::kMillisecond)->Iterations (10);
@@ -309,6 +322,68 @@ void BM_CloseSixDataLayersInMidPass (benchmark::State& state)
 }
 BENCHMARK (BM_CloseSixDataLayersInMidPass)->Unit (benchmark::kMillisecond)->Iterations (5);
 
+double panelCloseMs = 0.0;
+
+// The editor's history panel: the large view with six data layers, the overview with four, and
+// every controller, closed while the first passes over three hours run. Every updater is asked to
+// stop before any is joined.
+void BM_CloseHistoryPanel (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::ValueTree ui (StateKeys::Trees::ui());
+        juce::ValueTree engine (StateKeys::Trees::engine());
+        Audio::RealtimeParameters values (rate);
+        values.hostTimeRange.set (history->whole());
+        values.measuredTimeRange.set (history->whole());
+        values.hostTime.set (history->whole().getEnd());
+
+        auto large = std::make_unique<DataView> (true);
+        auto overview = std::make_unique<LayeredTimeLineView>();
+        overview->setBounds (0, 0, 1000, 40);
+        overview->setVisible (true);
+        const vantor::ScaleDescription scale (-59.0f, -5.0f);
+        auto addToOverview = [&] (std::unique_ptr<LayeredTimeLineView::LayerBaseView> layer)
+        {
+            layer->setScaleDescription (scale);
+            overview->addLayer (std::move (layer));
+        };
+        addToOverview (std::make_unique<TimeRegionsLayer> (
+            "notMeasuredRegions", std::make_unique<NotMeasuredTimeRegionsProvider> (history->momentaryUnit)));
+        addToOverview (std::make_unique<TimeBasedValueLayer> (
+            "momentary", std::make_unique<LoudnessInstantaneousValueProvider> (history->momentaryUnit)));
+        addToOverview (std::make_unique<TimeBasedValueLayer> (
+            "shorterm", std::make_unique<LoudnessInstantaneousValueProvider> (history->shortTermUnit)));
+        auto overs = std::make_unique<TruePeakOverValueProvider> (history->truePeakUnit);
+        overs->setThreshold (overThreshold);
+        addToOverview (std::make_unique<TruePeakLayer> ("truePeak", std::move (overs)));
+        overview->setValue (&LayeredTimeLineView::ViewableIDs::timeRange, TimeRange::toVar (history->whole()));
+
+        auto viewController = std::make_unique<HistoryViewController> (large->view, ui, engine, values);
+        auto viewPort = std::make_unique<ViewPortController> (*overview, ui, values);
+        auto follow = std::make_unique<HistoryFollowController> (ui, values);
+        auto visibility = std::make_unique<HistoryViewLayerVisibilityController>();
+        visibility->setView (&large->view);
+        auto timeBase = std::make_unique<TimeLineGeneratorController> (engine, true, values.measurementState);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        timeBase.reset();
+        visibility.reset();
+        follow.reset();
+        viewPort.reset();
+        viewController.reset();
+        large->view.signalStopAllLayers();
+        overview->signalStopAllLayers();
+        large.reset();
+        overview.reset();
+        panelCloseMs = std::max (panelCloseMs, juce::Time::getMillisecondCounterHiRes() - started);
+        // Nothing may call back into what is gone.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+}
+BENCHMARK (BM_CloseHistoryPanel)->Unit (benchmark::kMillisecond)->Iterations (5);
+
 std::vector<double> fullStackFrameMs;
 std::size_t gridLabelCacheMaxEntries = 0;
 
@@ -393,11 +468,14 @@ int main (int argc, char** argv)
     std::printf ("history layers frame wall p95 ms: %.3f (load average %.1f)\n", percentile (frameMs, 0.95),
                  load[0]);
     std::printf ("history longest wait of a query for the newest entries ms: %.3f\n", probeWaitMs);
+    std::printf ("history max read lock hold wall ms: %.3f (load average %.1f)\n", longestLockHoldWallMs,
+                 load[0]);
+    std::printf ("history full stack frame p95 ms: %.3f\n", percentile (fullStackFrameMs, 0.95));
+    std::printf ("grid label cache max entries: %zu\n", gridLabelCacheMaxEntries);
+    std::printf ("history panel close ms: %.3f\n", panelCloseMs);
     std::printf ("history max read lock hold ms: %.3f\n", longestLockHoldMs);
     std::printf ("history layers frame p95 ms: %.3f\n", percentile (frameCpuMs, 0.95));
     std::printf ("history close ms: %.3f\n", closeMs);
-    std::printf ("history full stack frame p95 ms: %.3f\n", percentile (fullStackFrameMs, 0.95));
-    std::printf ("grid label cache max entries: %zu\n", gridLabelCacheMaxEntries);
     history = nullptr;
     return 0;
 }

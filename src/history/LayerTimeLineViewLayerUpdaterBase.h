@@ -4,9 +4,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -153,4 +156,111 @@ public:
 
 private:
     std::shared_ptr<Provider> provider;
+};
+
+// The updater every data layer runs: it computes the draw data into its own back buffer through
+// the layer's fillDrawData (called only for a valid range and width) and swaps the buffer in,
+// running the layer's drawDataSwapped under the layer's lock with the swap.
+template <typename Layer, typename Record>
+class BufferedLayerUpdater : public LayerTimeLineViewLayerUpdaterBase<Layer>
+{
+public:
+    explicit BufferedLayerUpdater (Layer& owner) : LayerTimeLineViewLayerUpdaterBase<Layer> (owner) {}
+    ~BufferedLayerUpdater() override { this->stop(); }
+
+protected:
+    bool updateDrawData (typename Layer::DataProvider* provider) override
+    {
+        auto& layer = this->layer;
+        const auto width = (unsigned)juce::jmax (0, layer.getLayerWidth());
+        const auto range = layer.getTimeRange();
+        back.clear();
+        back.reserve (width);
+        if (provider == nullptr || !range.isValid() || width == 0)
+            return layer.parts.swapIn (back);
+        layer.fillDrawData (*provider, range, width, back, this->cancelRequested);
+        return layer.parts.swapIn (back, [&layer] { layer.drawDataSwapped(); });
+    }
+
+private:
+    std::vector<Record> back;
+};
+
+// What a data layer keeps for its drawing besides the front buffer: the updater thread and two
+// fills by highlight state (for example a line and its dots, or a band and its outline).
+template <typename Layer, typename Provider, typename Record>
+class DataLayerParts : public LayerDrawData<Provider, Record>
+{
+public:
+    using Updater = BufferedLayerUpdater<Layer, Record>;
+    using Fills = std::map<int, juce::FillType>;
+
+    // Opaque white, and grey for the dimmed state.
+    static void setDefaultFills (Fills& fills)
+    {
+        fills[0] = juce::FillType (juce::Colour (0xffffffff));
+        fills[1] = juce::FillType (juce::Colour (0xffffffff));
+        fills[2] = juce::FillType (juce::Colour (0xff808080));
+    }
+
+    // The last step of the layer's construction.
+    void start (Layer& layer, std::unique_ptr<Provider> provider)
+    {
+        updater = std::make_unique<Updater> (layer);
+        this->setProvider (std::move (provider));
+        updater->startThread();
+    }
+
+    // The first step of the layer's destruction: asks, joins, and no repaint follows.
+    void stop()
+    {
+        if (updater != nullptr)
+            updater->stop();
+        updater.reset();
+    }
+
+    void signalStop()
+    {
+        if (updater != nullptr)
+            updater->signalStop();
+    }
+
+    void replaceProvider (std::unique_ptr<Provider> provider)
+    {
+        this->setProvider (std::move (provider));
+        if (updater != nullptr && !updater->isThreadRunning())
+            updater->startThread();
+    }
+
+    std::vector<Record> copyFront() const
+    {
+        const juce::ScopedLock sl (this->lock);
+        return this->front;
+    }
+
+    // Wakes the updater when there is something to compute for.
+    void requestUpdate (const Layer& layer)
+    {
+        if (updater != nullptr && layer.getLayerWidth() != 0 && layer.getTimeRange().isValid())
+            updater->requestUpdate();
+    }
+
+    // Both fills of the states 0 to 2 from the layer's look when it implements Methods.
+    template <typename Methods>
+    bool refreshFills (Layer& layer, juce::FillType (Methods::*first) (const Layer&, int),
+                       juce::FillType (Methods::*second) (const Layer&, int))
+    {
+        auto* methods = dynamic_cast<Methods*> (&layer.getLookAndFeel());
+        if (methods == nullptr)
+            return false;
+        for (int state : {0, 1, 2})
+        {
+            fills[0][state] = (methods->*first) (layer, state);
+            fills[1][state] = (methods->*second) (layer, state);
+        }
+        return true;
+    }
+
+    Fills fills[2];
+    std::unique_ptr<Updater> updater;
 };

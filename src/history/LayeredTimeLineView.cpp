@@ -106,12 +106,17 @@ void LayeredTimeLineView::addLayer (std::unique_ptr<LayerBaseView> layer)
     setLayerVisible (layerName.toString(), true);
 }
 
+void LayeredTimeLineView::signalStopAllLayers()
+{
+    for (auto* layer : layers)
+        layer->signalStop();
+}
+
 void LayeredTimeLineView::removeAllLayers()
 {
     // Every thread is asked first so that they wind down side by side; each layer's destructor
     // then joins its own.
-    for (auto* layer : layers)
-        layer->signalStop();
+    signalStopAllLayers();
     for (int i = layers.size(); --i >= 0;)
         layers.remove (i);
     layerBoundsFunctions.clear();

@@ -97,6 +97,9 @@ public:
     // Stops every layer's thread (all asked first, then each joined) and deletes the layers, the
     // last added first. Does not run update.
     void removeAllLayers();
+    // Asks every layer's thread to end without waiting for any: an owner of several views asks
+    // all of them first and then lets each view join its own.
+    void signalStopAllLayers();
     int getNumLayers() const noexcept { return layers.size(); }
     LayerBaseView* getLayer (int index) const noexcept { return layers[index]; }
     LayerBaseView* findLayer (const juce::Identifier& name) const noexcept;

@@ -88,8 +88,8 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
     for (juce::int64 t = from; t <= to;)
     {
         const auto chunkEnd = std::min (to, t + chunk);
-        const auto asked = juce::Time::getMillisecondCounterHiRes();
         {
+            const LockHoldMeter::Hold hold (lockHolds);
             const auto result =
                 unit.getHistoryItemsInRange (TimeRange (Time (t, rate), Time (chunkEnd, rate)));
             if (!result.isValid())
@@ -101,8 +101,6 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
                 thinner.add (entry);
             }
         } // the read lock goes here, before the next chunk is asked for
-        longestLockHoldMs =
-            std::max (longestLockHoldMs.load(), juce::Time::getMillisecondCounterHiRes() - asked);
         if (chunkEnd == to)
             break;
         t = chunkEnd + 1;

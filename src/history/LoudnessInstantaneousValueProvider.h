@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
+#include "history/LockHoldMeter.h"
 #include "history/TimeBasedValueLayer.h"
 
 #include <atomic>
@@ -65,7 +66,7 @@ public:
     void forgetThinning() { cache = {}; }
     int getNumFullPasses() const noexcept { return fullPasses; }
     // The longest a fill kept the history locked at one time, from asking to letting go.
-    double getLongestLockHoldMs() const noexcept { return longestLockHoldMs.load(); }
+    const LockHoldMeter& getLockHolds() const noexcept { return lockHolds; }
 
 private:
     // Reads entries from..to (unit samples) in chunks into the thinner; false when cancelled.
@@ -81,7 +82,7 @@ private:
     Audio::TimeRange itemsSpan;
     juce::int64 lastStamp = 0;
     int fullPasses = 0;
-    std::atomic<double> longestLockHoldMs{0.0};
+    LockHoldMeter lockHolds;
 
     // What the items were thinned from, for the next pass to reuse them.
     struct Cache

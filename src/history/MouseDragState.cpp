@@ -60,3 +60,26 @@ bool MouseDragState::startDragIfFarEnough (juce::Point<float> mouseDown, juce::P
     mode = dragging;
     return true;
 }
+
+void MouseDragState::press (const juce::MouseEvent& event)
+{
+    if (mode == wheel)
+        mode = idle;
+    update (event);
+}
+
+bool MouseDragState::dragTo (const juce::MouseEvent& event)
+{
+    update (event);
+    return mode == idle && startDragIfFarEnough (event.mouseDownPosition, event.getPosition());
+}
+
+void MouseDragState::showCursor (const juce::MouseEvent& event) const
+{
+    if (event.eventComponent == nullptr)
+        return;
+    auto cursor = juce::MouseCursor::NormalCursor;
+    if (mode == dragging)
+        cursor = axis == horizontal ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::LeftRightResizeCursor;
+    event.eventComponent->setMouseCursor (cursor);
+}

@@ -46,6 +46,15 @@ struct MouseDragState
 
     // A drag that has gone far enough becomes a gesture on its axis; true when it started now.
     bool startDragIfFarEnough (juce::Point<float> mouseDown, juce::Point<int> position);
+
+    // A button press: a wheel gesture ends and the pointer is noted.
+    void press (const juce::MouseEvent& event);
+    // A drag event: the movement is noted and a gesture starts once the pointer has gone far
+    // enough; true when it started with this event.
+    bool dragTo (const juce::MouseEvent& event);
+    // Shows on the event's component a hand while panning, left-right arrows while zooming and
+    // the normal cursor otherwise.
+    void showCursor (const juce::MouseEvent& event) const;
 };
 
 // What one application of the zoom and pan arithmetic needs besides the context.

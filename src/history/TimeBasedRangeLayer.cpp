@@ -1,57 +1,39 @@
 #include "history/TimeBasedRangeLayer.h"
 
-bool TimeBasedRangeLayer::ThreadedUpdater::updateDrawData (DataProvider* provider)
+void TimeBasedRangeLayer::fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned width,
+                                        std::vector<RangeItem>& out, const std::atomic<bool>& cancel)
 {
-    const auto width = (unsigned)juce::jmax (0, layer.getLayerWidth());
-    const auto range = layer.getTimeRange();
-    back.clear();
-    back.reserve (width);
-    if (provider != nullptr && range.isValid() && width != 0)
-    {
-        const auto n = rangeSamplesPerPixel (range.getEnd().samples - range.getStart().samples, width);
-        provider->fill (range, Audio::Time (n, range.getEnd().sampleRate), back, cancelRequested);
-    }
-    return layer.data.swapIn (back);
+    const auto n = ThreadedUpdater::rangeSamplesPerPixel (range.getEnd().samples - range.getStart().samples, width);
+    provider.fill (range, Audio::Time (n, range.getEnd().sampleRate), out, cancel);
 }
 
 TimeBasedRangeLayer::TimeBasedRangeLayer (const juce::Identifier& name,
                                           std::unique_ptr<DataProvider> provider)
     : LayerBaseView (name)
 {
-    for (auto* fills : {&bandFills, &outlineFills})
-    {
-        (*fills)[normal] = juce::FillType (juce::Colour (0xffffffff));
-        (*fills)[highlighted] = juce::FillType (juce::Colour (0xffffffff));
-        (*fills)[dimmed] = juce::FillType (juce::Colour (0xff808080));
-    }
-    updater = std::make_unique<ThreadedUpdater> (*this);
-    data.setProvider (std::move (provider));
-    updater->startThread();
+    for (auto& fills : parts.fills)
+        parts.setDefaultFills (fills);
+    parts.start (*this, std::move (provider));
 }
 
 TimeBasedRangeLayer::~TimeBasedRangeLayer()
 {
-    updater->stop();
-    updater.reset();
+    parts.stop();
 }
 
 void TimeBasedRangeLayer::setDataProvider (std::unique_ptr<DataProvider> provider)
 {
-    data.setProvider (std::move (provider));
-    if (!updater->isThreadRunning())
-        updater->startThread();
+    parts.replaceProvider (std::move (provider));
 }
 
 std::vector<TimeBasedRangeLayer::RangeItem> TimeBasedRangeLayer::getDrawData() const
 {
-    const juce::ScopedLock sl (data.lock);
-    return data.front;
+    return parts.copyFront();
 }
 
 void TimeBasedRangeLayer::requestUpdate()
 {
-    if (getLayerWidth() != 0 && getTimeRange().isValid())
-        updater->requestUpdate();
+    parts.requestUpdate (*this);
 }
 
 juce::Point<float> TimeBasedRangeLayer::placeEdge (const RangeItem& item, bool high,
@@ -67,8 +49,8 @@ juce::Point<float> TimeBasedRangeLayer::placeEdge (const RangeItem& item, bool h
 bool TimeBasedRangeLayer::canPlace (const Audio::TimeRange& range) const
 {
     // An empty range has no scale: nothing is placed rather than divided by zero.
-    return !data.front.empty() && range.isValid() && !range.isEmpty() && data.front.front().time.isValid() &&
-           data.front.front().time.sampleRate == range.getStart().sampleRate;
+    return !parts.front.empty() && range.isValid() && !range.isEmpty() && parts.front.front().time.isValid() &&
+           parts.front.front().time.sampleRate == range.getStart().sampleRate;
 }
 
 void TimeBasedRangeLayer::valueChanged (ViewableId)
@@ -78,15 +60,15 @@ void TimeBasedRangeLayer::valueChanged (ViewableId)
 
 void TimeBasedRangeLayer::draw (juce::Graphics& g)
 {
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
-    if (data.front.size() < 2 || !canPlace (range))
+    if (parts.front.size() < 2 || !canPlace (range))
         return;
     const int w = getWidth();
     const int h = getHeight();
 
     juce::Path path;
-    const auto& items = data.front;
+    const auto& items = parts.front;
     for (std::size_t first = 0; first < items.size();)
     {
         std::size_t last = first;
@@ -125,7 +107,7 @@ void TimeBasedRangeLayer::viewLookAndFeelChanged()
 
 juce::Rectangle<int> TimeBasedRangeLayer::getLayerBounds()
 {
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
     const int w = getWidth();
     const int h = getHeight();
@@ -133,7 +115,7 @@ juce::Rectangle<int> TimeBasedRangeLayer::getLayerBounds()
         return {0, 0, w, h};
 
     float minX = (float)w, maxX = 0.0f, minY = (float)h, maxY = 0.0f;
-    for (const auto& item : data.front)
+    for (const auto& item : parts.front)
         for (bool high : {true, false})
         {
             const auto p = placeEdge (item, high, range, w, h);
@@ -155,17 +137,10 @@ void TimeBasedRangeLayer::highlightStateChanged()
 
 void TimeBasedRangeLayer::signalStop()
 {
-    updater->signalStop();
+    parts.signalStop();
 }
 
 void TimeBasedRangeLayer::refreshFills()
 {
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-    if (methods == nullptr)
-        return;
-    for (int state : {normal, highlighted, dimmed})
-    {
-        bandFills[state] = methods->getBandFill (*this, state);
-        outlineFills[state] = methods->getOutlineFill (*this, state);
-    }
+    parts.refreshFills (*this, &LookAndFeelMethods::getBandFill, &LookAndFeelMethods::getOutlineFill);
 }

@@ -40,24 +40,13 @@ public:
 
     static constexpr float outlineThickness = 2.0f;
 
-    class ThreadedUpdater : public LayerTimeLineViewLayerUpdaterBase<TimeBasedRangeLayer>
-    {
-    public:
-        explicit ThreadedUpdater (TimeBasedRangeLayer& owner) : LayerTimeLineViewLayerUpdaterBase (owner) {}
-        ~ThreadedUpdater() override { stop(); }
-
-    protected:
-        bool updateDrawData (DataProvider* provider) override;
-
-    private:
-        std::vector<RangeItem> back;
-    };
+    using ThreadedUpdater = BufferedLayerUpdater<TimeBasedRangeLayer, RangeItem>;
 
     TimeBasedRangeLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider);
     ~TimeBasedRangeLayer() override;
 
     void setDataProvider (std::unique_ptr<DataProvider> provider);
-    std::shared_ptr<DataProvider> getProvider() const { return data.getProvider(); }
+    std::shared_ptr<DataProvider> getProvider() const { return parts.getProvider(); }
     std::vector<RangeItem> getDrawData() const;
     void requestUpdate();
 
@@ -74,11 +63,14 @@ public:
     void signalStop() override;
 
 private:
+    friend ThreadedUpdater;
+    void fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned width,
+                       std::vector<RangeItem>& out, const std::atomic<bool>& cancel);
+    void drawDataSwapped() {}
     bool canPlace (const Audio::TimeRange& range) const;
     void refreshFills();
 
-    LayerDrawData<DataProvider, RangeItem> data;
-    std::map<int, juce::FillType> bandFills;
-    std::map<int, juce::FillType> outlineFills;
-    std::unique_ptr<ThreadedUpdater> updater;
+    DataLayerParts<TimeBasedRangeLayer, DataProvider, RangeItem> parts;
+    DataLayerParts<TimeBasedRangeLayer, DataProvider, RangeItem>::Fills& bandFills = parts.fills[0];
+    DataLayerParts<TimeBasedRangeLayer, DataProvider, RangeItem>::Fills& outlineFills = parts.fills[1];
 };

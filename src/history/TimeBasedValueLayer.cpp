@@ -3,60 +3,35 @@
 #include <cmath>
 #include <limits>
 
-namespace
+void TimeBasedValueLayer::fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned width,
+                                        std::vector<ValueItem>& out, const std::atomic<bool>& cancel)
 {
-const juce::Colour opaqueWhite (0xffffffff);
-const juce::Colour dimmedGrey (0xff808080);
-} // namespace
+    const auto length = range.getEnd().samples - range.getStart().samples;
+    const auto n = ThreadedUpdater::valueSamplesPerPixel (length, width);
+    provider.fill (range, Audio::Time ((juce::int64)n, range.getStart().sampleRate), out, cancel);
 
-bool TimeBasedValueLayer::ThreadedUpdater::updateDrawData (DataProvider* provider)
-{
-    const auto width = (unsigned)juce::jmax (0, layer.getLayerWidth());
-    const auto range = layer.getTimeRange();
-    back.clear();
-    back.reserve (width);
-
-    int pixelsPerUpdate = 0;
-    if (provider != nullptr && range.isValid() && width != 0)
-    {
-        const auto length = range.getEnd().samples - range.getStart().samples;
-        const auto n = valueSamplesPerPixel (length, width);
-        provider->fill (range, Audio::Time ((juce::int64)n, range.getStart().sampleRate), back,
-                        cancelRequested);
-
-        const double seconds = (double)length / range.getEnd().sampleRate;
-        if (seconds > 0.0)
-            pixelsPerUpdate =
-                juce::roundToInt ((double)width / (seconds / (double)provider->getUpdateInterval()));
-    }
-
-    return layer.data.swapIn (back, [this, pixelsPerUpdate] { layer.pixelsPerUpdate = pixelsPerUpdate; });
+    const double seconds = (double)length / range.getEnd().sampleRate;
+    nextPixelsPerUpdate =
+        seconds > 0.0 ? juce::roundToInt ((double)width / (seconds / (double)provider.getUpdateInterval())) : 0;
 }
 
 TimeBasedValueLayer::TimeBasedValueLayer (const juce::Identifier& name,
                                           std::unique_ptr<DataProvider> provider)
     : LayerBaseView (name)
 {
-    updater = std::make_unique<ThreadedUpdater> (*this);
-    lineFills[normal] = juce::FillType (opaqueWhite);
-    lineFills[highlighted] = juce::FillType (opaqueWhite);
-    lineFills[dimmed] = juce::FillType (dimmedGrey);
+    parts.setDefaultFills (lineFills);
     refreshFills();
-    data.setProvider (std::move (provider));
-    updater->startThread();
+    parts.start (*this, std::move (provider));
 }
 
 TimeBasedValueLayer::~TimeBasedValueLayer()
 {
-    updater->stop();
-    updater.reset();
+    parts.stop();
 }
 
 void TimeBasedValueLayer::setDataProvider (std::unique_ptr<DataProvider> provider)
 {
-    data.setProvider (std::move (provider));
-    if (!updater->isThreadRunning())
-        updater->startThread();
+    parts.replaceProvider (std::move (provider));
 }
 
 void TimeBasedValueLayer::setPointMarkerMode (int mode)
@@ -69,20 +44,18 @@ void TimeBasedValueLayer::setPointMarkerMode (int mode)
 
 int TimeBasedValueLayer::getPixelsPerUpdate() const
 {
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     return pixelsPerUpdate;
 }
 
 std::vector<TimeBasedValueLayer::ValueItem> TimeBasedValueLayer::getDrawData() const
 {
-    const juce::ScopedLock sl (data.lock);
-    return data.front;
+    return parts.copyFront();
 }
 
 void TimeBasedValueLayer::requestUpdate()
 {
-    if (getLayerWidth() != 0 && getTimeRange().isValid())
-        updater->requestUpdate();
+    parts.requestUpdate (*this);
 }
 
 juce::Point<float> TimeBasedValueLayer::placeItem (const ValueItem& item, const Audio::TimeRange& range,
@@ -98,8 +71,8 @@ juce::Point<float> TimeBasedValueLayer::placeItem (const ValueItem& item, const 
 bool TimeBasedValueLayer::canDraw (const Audio::TimeRange& range) const
 {
     // An empty range has no scale: nothing is placed rather than divided by zero.
-    return !data.front.empty() && range.isValid() && !range.isEmpty() && data.front.front().time.isValid() &&
-           data.front.front().time.sampleRate == range.getStart().sampleRate;
+    return !parts.front.empty() && range.isValid() && !range.isEmpty() && parts.front.front().time.isValid() &&
+           parts.front.front().time.sampleRate == range.getStart().sampleRate;
 }
 
 void TimeBasedValueLayer::valueChanged (ViewableId)
@@ -109,7 +82,7 @@ void TimeBasedValueLayer::valueChanged (ViewableId)
 
 void TimeBasedValueLayer::draw (juce::Graphics& g)
 {
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
     if (!canDraw (range))
         return;
@@ -118,7 +91,7 @@ void TimeBasedValueLayer::draw (juce::Graphics& g)
 
     juce::Path path;
     bool startPiece = true;
-    for (const auto& item : data.front)
+    for (const auto& item : parts.front)
     {
         const auto p = placeItem (item, range, w, h);
         if (startPiece)
@@ -133,11 +106,11 @@ void TimeBasedValueLayer::draw (juce::Graphics& g)
 
     const bool dots = pointMarkerMode == alwaysDots ||
                       (pointMarkerMode == dotsWhenSparse && pixelsPerUpdate > sparsePixelsPerUpdate) ||
-                      data.front.size() == 1;
+                      parts.front.size() == 1;
     if (!dots)
         return;
     g.setFillType (markerFills[getHighlightState()]);
-    for (const auto& item : data.front)
+    for (const auto& item : parts.front)
     {
         const auto p = placeItem (item, range, w, h);
         g.fillEllipse (p.x - dotDiameter * 0.5f, p.y - dotDiameter * 0.5f, dotDiameter, dotDiameter);
@@ -168,7 +141,7 @@ void TimeBasedValueLayer::visibilityChanged()
 
 juce::Rectangle<int> TimeBasedValueLayer::getLayerBounds()
 {
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
     const int w = getWidth();
     const int h = getHeight();
@@ -176,7 +149,7 @@ juce::Rectangle<int> TimeBasedValueLayer::getLayerBounds()
         return {0, 0, w, h};
 
     float minX = (float)w, maxX = 0.0f, minY = (float)h, maxY = 0.0f;
-    for (const auto& item : data.front)
+    for (const auto& item : parts.front)
     {
         const auto p = placeItem (item, range, w, h);
         minX = juce::jmin (minX, p.x);
@@ -196,19 +169,13 @@ void TimeBasedValueLayer::highlightStateChanged()
 
 void TimeBasedValueLayer::signalStop()
 {
-    updater->signalStop();
+    parts.signalStop();
 }
 
 void TimeBasedValueLayer::refreshFills()
 {
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-    if (methods == nullptr || getWidth() < 1 || getHeight() < 1)
-        return;
-    for (int state : {normal, highlighted, dimmed})
-    {
-        lineFills[state] = methods->getLineFill (*this, state);
-        markerFills[state] = methods->getMarkerFill (*this, state);
-    }
+    if (getWidth() >= 1 && getHeight() >= 1)
+        parts.refreshFills (*this, &LookAndFeelMethods::getLineFill, &LookAndFeelMethods::getMarkerFill);
 }
 
 void TimeBasedValueLayer::getInspectionValue (InspectionValue& out, Audio::Time time, int searchMode)
@@ -225,8 +192,8 @@ void TimeBasedValueLayer::getInspectionValue (InspectionValue& out, Audio::Time 
     if (start == end)
         return;
 
-    const juce::ScopedLock sl (data.lock);
-    const auto& items = data.front;
+    const juce::ScopedLock sl (parts.lock);
+    const auto& items = parts.front;
     if (items.empty())
         return;
 

@@ -52,30 +52,19 @@ public:
     static constexpr float dotDiameter = 5.0f;
     static constexpr int sparsePixelsPerUpdate = 10;
 
-    class ThreadedUpdater : public LayerTimeLineViewLayerUpdaterBase<TimeBasedValueLayer>
-    {
-    public:
-        explicit ThreadedUpdater (TimeBasedValueLayer& owner) : LayerTimeLineViewLayerUpdaterBase (owner) {}
-        ~ThreadedUpdater() override { stop(); }
-
-    protected:
-        bool updateDrawData (DataProvider* provider) override;
-
-    private:
-        std::vector<ValueItem> back;
-    };
+    using ThreadedUpdater = BufferedLayerUpdater<TimeBasedValueLayer, ValueItem>;
 
     TimeBasedValueLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider);
     ~TimeBasedValueLayer() override;
 
     void setDataProvider (std::unique_ptr<DataProvider> provider);
-    std::shared_ptr<DataProvider> getProvider() const { return data.getProvider(); }
+    std::shared_ptr<DataProvider> getProvider() const { return parts.getProvider(); }
 
     void setPointMarkerMode (int mode);
     int getPointMarkerMode() const noexcept { return pointMarkerMode; }
     int getPixelsPerUpdate() const;
     std::vector<ValueItem> getDrawData() const;
-    ThreadedUpdater& getUpdater() noexcept { return *updater; }
+    ThreadedUpdater& getUpdater() noexcept { return *parts.updater; }
 
     // Wakes the updater when there is something to compute for.
     void requestUpdate();
@@ -103,12 +92,19 @@ protected:
     bool canDraw (const Audio::TimeRange& range) const;
     void refreshFills();
 
-    LayerDrawData<DataProvider, ValueItem> data;
-    std::map<int, juce::FillType> lineFills;
-    std::map<int, juce::FillType> markerFills;
+    using Parts = DataLayerParts<TimeBasedValueLayer, DataProvider, ValueItem>;
+    Parts parts;
+    Parts::Fills& lineFills = parts.fills[0];
+    Parts::Fills& markerFills = parts.fills[1];
     int pointMarkerMode = neverDots;
+    // Written with each swap, under the lock.
     int pixelsPerUpdate = 0;
-    std::unique_ptr<ThreadedUpdater> updater;
 
-    friend class ThreadedUpdater;
+private:
+    friend ThreadedUpdater;
+    void fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned width,
+                       std::vector<ValueItem>& out, const std::atomic<bool>& cancel);
+    void drawDataSwapped() { pixelsPerUpdate = nextPixelsPerUpdate; }
+    // Computed with the draw data, on the updater thread.
+    int nextPixelsPerUpdate = 0;
 };

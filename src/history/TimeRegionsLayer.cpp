@@ -8,68 +8,52 @@ juce::Rectangle<int> nearestEdges (juce::Rectangle<float> box)
 }
 } // namespace
 
-bool TimeRegionsLayer::ThreadedUpdater::updateDrawData (DataProvider* provider)
+void TimeRegionsLayer::fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned,
+                                     std::vector<Audio::TimeRange>& out, const std::atomic<bool>& cancel)
 {
-    const auto width = juce::jmax (0, layer.getLayerWidth());
-    const auto range = layer.getTimeRange();
-    back.clear();
-    back.reserve ((std::size_t)width);
-    if (provider != nullptr && range.isValid() && width != 0)
-        provider->fill (range, back, cancelRequested);
-    return layer.data.swapIn (back);
+    provider.fill (range, out, cancel);
 }
 
 TimeRegionsLayer::TimeRegionsLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider)
     : LayerBaseView (name)
 {
-    for (auto* fills : {&regionFills, &outlineFills})
-    {
-        (*fills)[normal] = juce::FillType (juce::Colour (0xffffffff));
-        (*fills)[highlighted] = juce::FillType (juce::Colour (0xffffffff));
-        (*fills)[dimmed] = juce::FillType (juce::Colour (0xff808080));
-    }
-    updater = std::make_unique<ThreadedUpdater> (*this);
-    data.setProvider (std::move (provider));
-    updater->startThread();
+    for (auto& fills : parts.fills)
+        parts.setDefaultFills (fills);
+    parts.start (*this, std::move (provider));
 }
 
 TimeRegionsLayer::~TimeRegionsLayer()
 {
-    updater->stop();
-    updater.reset();
+    parts.stop();
 }
 
 void TimeRegionsLayer::setDataProvider (std::unique_ptr<DataProvider> provider)
 {
-    data.setProvider (std::move (provider));
-    if (!updater->isThreadRunning())
-        updater->startThread();
+    parts.replaceProvider (std::move (provider));
 }
 
 std::vector<Audio::TimeRange> TimeRegionsLayer::getDrawData() const
 {
-    const juce::ScopedLock sl (data.lock);
-    return data.front;
+    return parts.copyFront();
 }
 
 void TimeRegionsLayer::requestUpdate()
 {
-    if (getLayerWidth() != 0 && getTimeRange().isValid())
-        updater->requestUpdate();
+    parts.requestUpdate (*this);
 }
 
 juce::RectangleList<float> TimeRegionsLayer::placeRegions (const Audio::TimeRange& range, int width,
                                                            int height) const
 {
     juce::RectangleList<float> list;
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     // An empty range has no scale: nothing is placed rather than divided by zero.
     if (range.isEmpty())
         return list;
     const float length = (float)(range.getEnd().samples - range.getStart().samples);
     const auto place = [&] (const Audio::Time& t)
     { return (float)roundToPixel ((float)width * ((float)(t.samples - range.getStart().samples) / length)); };
-    for (const auto& region : data.front)
+    for (const auto& region : parts.front)
     {
         const float x1 = place (region.getStart());
         const float x2 = place (region.getEnd());
@@ -136,17 +120,10 @@ void TimeRegionsLayer::highlightStateChanged()
 
 void TimeRegionsLayer::signalStop()
 {
-    updater->signalStop();
+    parts.signalStop();
 }
 
 void TimeRegionsLayer::refreshFills()
 {
-    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-    if (methods == nullptr)
-        return;
-    for (int state : {normal, highlighted, dimmed})
-    {
-        regionFills[state] = methods->getRegionFill (*this, state);
-        outlineFills[state] = methods->getOutlineFill (*this, state);
-    }
+    parts.refreshFills (*this, &LookAndFeelMethods::getRegionFill, &LookAndFeelMethods::getOutlineFill);
 }

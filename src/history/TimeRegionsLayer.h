@@ -30,24 +30,13 @@ public:
         virtual juce::FillType getOutlineFill (const TimeRegionsLayer&, int highlightState) = 0;
     };
 
-    class ThreadedUpdater : public LayerTimeLineViewLayerUpdaterBase<TimeRegionsLayer>
-    {
-    public:
-        explicit ThreadedUpdater (TimeRegionsLayer& owner) : LayerTimeLineViewLayerUpdaterBase (owner) {}
-        ~ThreadedUpdater() override { stop(); }
-
-    protected:
-        bool updateDrawData (DataProvider* provider) override;
-
-    private:
-        std::vector<Audio::TimeRange> back;
-    };
+    using ThreadedUpdater = BufferedLayerUpdater<TimeRegionsLayer, Audio::TimeRange>;
 
     TimeRegionsLayer (const juce::Identifier& name, std::unique_ptr<DataProvider> provider);
     ~TimeRegionsLayer() override;
 
     void setDataProvider (std::unique_ptr<DataProvider> provider);
-    std::shared_ptr<DataProvider> getProvider() const { return data.getProvider(); }
+    std::shared_ptr<DataProvider> getProvider() const { return parts.getProvider(); }
     std::vector<Audio::TimeRange> getDrawData() const;
     void requestUpdate();
 
@@ -64,11 +53,14 @@ public:
     void signalStop() override;
 
 private:
+    using Parts = DataLayerParts<TimeRegionsLayer, DataProvider, Audio::TimeRange>;
+    friend ThreadedUpdater;
+    void fillDrawData (DataProvider& provider, const Audio::TimeRange& range, unsigned width,
+                       std::vector<Audio::TimeRange>& out, const std::atomic<bool>& cancel);
+    void drawDataSwapped() {}
     void refreshFills();
 
-    LayerDrawData<DataProvider, Audio::TimeRange> data;
-    std::map<int, juce::FillType> regionFills;
-    std::map<int, juce::FillType> outlineFills;
-    std::unique_ptr<ThreadedUpdater> updater;
+    Parts parts;
+    Parts::Fills& regionFills = parts.fills[0];
     juce::RectangleList<float> drawnRectangles;
 };

@@ -21,7 +21,7 @@ void TruePeakLayer::draw (juce::Graphics& g)
     g.setColour (findColour (backgroundColourId));
     g.fillRect (0, 0, w, h);
 
-    const juce::ScopedLock sl (data.lock);
+    const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
     if (w < 1 || h < 1 || !canDraw (range))
         return;
@@ -30,7 +30,7 @@ void TruePeakLayer::draw (juce::Graphics& g)
     g.setFillType (lineFills.at (getHighlightState()));
     const auto start = range.getStart().samples;
     const float length = (float)(range.getEnd().samples - start);
-    for (const auto& item : data.front)
+    for (const auto& item : parts.front)
     {
         const float x = (float)(item.time.samples - start) / length * (float)w;
         if (snapToPixels)

@@ -82,8 +82,8 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
     for (auto t = query.getStart().samples; t <= query.getEnd().samples && !cancel.load();)
     {
         const auto chunkEnd = std::min (query.getEnd().samples, t + chunk);
-        const auto asked = juce::Time::getMillisecondCounterHiRes();
         {
+            const LockHoldMeter::Hold hold (lockHolds);
             const auto overs = unit.getTruePeakOversInRange (
                 TimeRange (Time (t, query.getStart().sampleRate), Time (chunkEnd, query.getEnd().sampleRate)),
                 currentThreshold);
@@ -91,8 +91,6 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
                 thin (&*overs.begin(), &*overs.begin() + overs.size(), samplesPerPixel.samples,
                       samplesPerPixel.sampleRate, items, cancel);
         }
-        longestLockHoldMs =
-            std::max (longestLockHoldMs.load(), juce::Time::getMillisecondCounterHiRes() - asked);
         if (chunkEnd == query.getEnd().samples)
             break;
         t = chunkEnd;

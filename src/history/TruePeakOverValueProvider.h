@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TruePeakMeasuringWithHistoryUnit.h"
+#include "history/LockHoldMeter.h"
 #include "history/TimeBasedValueLayer.h"
 
 #include <atomic>
@@ -23,7 +24,7 @@ public:
     void setThreshold (float newThreshold) { threshold = newThreshold; }
     float getThreshold() const noexcept { return threshold.load(); }
     // The longest a fill kept the history locked at one time, from asking to letting go.
-    double getLongestLockHoldMs() const noexcept { return longestLockHoldMs.load(); }
+    const LockHoldMeter& getLockHolds() const noexcept { return lockHolds; }
 
     float getUpdateInterval() override { return 0.1f; }
     bool hasNewData (const Audio::TimeRange& range, const std::atomic<bool>& cancel) override;
@@ -44,5 +45,5 @@ private:
     std::vector<ValueItem> items;
     juce::int64 lastStamp = 0;
     float lastThreshold = 0.0f;
-    std::atomic<double> longestLockHoldMs{0.0};
+    LockHoldMeter lockHolds;
 };

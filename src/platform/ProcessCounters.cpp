@@ -110,6 +110,11 @@ ProcessCounters::Memory ProcessCounters::readMemory() noexcept
     return m;
 }
 
+int64_t ProcessCounters::threadNanoseconds() noexcept
+{
+    return clockNanoseconds (CLOCK_THREAD_CPUTIME_ID);
+}
+
 ProcessCounters::Sample ProcessCounters::takeSample() noexcept
 {
     Sample s;

@@ -33,6 +33,9 @@ public:
     // A value that cannot be read stays 0.
     static Memory readMemory() noexcept;
     static Sample takeSample() noexcept;
+    // The processor time the calling thread has used, user and kernel: time spent waiting for a
+    // processor or a lock does not count. 0 when it cannot be read.
+    static int64_t threadNanoseconds() noexcept;
 
     // The process's share of all processors between two samples, in percent; 0 for no time step.
     static double processPercent (const Sample& before, const Sample& after, int processors) noexcept;
