@@ -17,6 +17,8 @@ struct FileInfo
     Audio::TimeRange range;
     juce::AudioChannelSet channelSet;
     juce::String complianceText;
+    // Why the file was not measured; empty while it is or once it was.
+    juce::String problem;
 };
 
 // The record shared by the thread that writes it and the paint that reads it: every access takes

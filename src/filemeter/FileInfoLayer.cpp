@@ -67,6 +67,13 @@ juce::StringArray FileInfoLayer::makeLines (const FileInfo& info)
     lines.add ("File: " +
                info.path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false));
 
+    // A file that was not measured says why, and nothing else.
+    if (info.problem.isNotEmpty())
+    {
+        lines.add ("Not measured: " + info.problem);
+        return lines;
+    }
+
     const auto& range = info.range;
     if (range.getEnd().sampleRate >= 1.0)
     {

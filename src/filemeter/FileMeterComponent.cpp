@@ -9,6 +9,7 @@
 #include "history/GridLayer.h"
 #include "history/HistoryItemLooks.h"
 #include "history/HistoryScales.h"
+#include "history/InspectionLayer.h"
 #include "history/LoudnessInstantaneousValueProvider.h"
 #include "history/LoudnessInstantaneousValueVarianceProvider.h"
 #include "history/TimeBasedRangeLayer.h"
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace
 {
@@ -45,6 +47,7 @@ constexpr juce::uint32 historyBackground = 0xff171b21;
 constexpr juce::uint32 gridLine = 0xff3c3d43;
 constexpr juce::uint32 gridLabel = 0xff6c717e;
 constexpr juce::uint32 gridLabelBackground = 0xbf171b21;
+constexpr juce::uint32 inspectionCursor = 0xff1550a9;
 
 constexpr float referenceLevel = -23.0f;
 constexpr float referencePosition = 0.7f;
@@ -113,6 +116,16 @@ FileMeterComponent::FileMeterComponent (juce::Component& editorToCover)
     processor->setFileMeasurementMode (true);
     formatManager.registerBasicFormats();
     fileAsker = SessionFile::nativeFileAsker();
+    menuShower = [] (FileMeterComponent& overlay, juce::PopupMenu menu)
+    {
+        juce::Component::SafePointer<FileMeterComponent> self (&overlay);
+        menu.showMenuAsync (juce::PopupMenu::Options(),
+                            [self] (int chosen)
+                            {
+                                if (self != nullptr && chosen != 0)
+                                    self->menuItemChosen (chosen);
+                            });
+    };
 
     setOpaque (true);
     state.setProperty (animationContextKey, juce::VariantConverter<AnimationContextRel>::toVar ({}), nullptr);
@@ -363,6 +376,18 @@ void FileMeterComponent::createLayers()
         view.addLayer (std::move (timecode));
     }
     view.addLayer (std::make_unique<FileInfoLayer> (fileInfo));
+    {
+        auto inspection = std::make_unique<InspectionLayer> ("inspection");
+        inspection->setColour (InspectionLayer::cursorColourId, juce::Colour (inspectionCursor));
+        // A curve the view lacks is not offered in the legend.
+        const std::tuple<const char*, const char*, double> sources[] = {
+            {"shorterm", "S", 0.0}, {"momentary", "M", 0.0}, {"truepeak", "TP", 0.05}};
+        for (const auto& [layer, label, tolerance] : sources)
+            if (auto* source = view.findInspectionDataSource (layer))
+                inspection->addDataSource (source, label, tolerance);
+        inspection->setAlwaysOnTop (true);
+        view.addLayer (std::move (inspection));
+    }
 
     referenceScale =
         makeReferenceScale (referenceLevel, referencePosition).subdivided (pointsBetweenNeighbours);
@@ -403,7 +428,9 @@ void FileMeterComponent::open (const juce::File& file)
         break;
     case unsupported:
     default:
-        finishPass();
+        // Gone or changed since the drop.
+        fileInfo.update ([] (FileInfo& info) { info.problem = "the file cannot be read"; });
+        passFinished = true;
         break;
     }
 }
@@ -457,18 +484,22 @@ void FileMeterComponent::openAudioFile (const juce::File& file)
     {
         juce::Logger::writeToLog ("file meter: " + file.getFileName() + " is not measured: " + why);
         reader.reset();
-        fileInfo.set ({});
+        // The name stays, so that the user sees which file was not measured.
+        FileInfo empty;
+        empty.path = file.getFullPathName();
+        empty.problem = why;
+        fileInfo.set (empty);
         passFinished = true;
     };
 
     reader.reset (formatManager.createReaderFor (file));
     if (reader == nullptr)
-        return refuse ("no format reads it");
+        return refuse ("no audio format reads it");
 
     const double rate = reader->sampleRate;
     const int channels = static_cast<int> (reader->numChannels);
     if (!Audio::ProcessorState::isAcceptedConfiguration (rate, blockSize))
-        return refuse ("a sample rate of " + juce::String (rate));
+        return refuse ("its sample rate of " + juce::String (rate) + " Hz cannot be measured");
 
     // The layout the reader reports, else the plain one of that many channels.
     auto layout = reader->getChannelLayout();
@@ -479,7 +510,7 @@ void FileMeterComponent::openAudioFile (const juce::File& file)
         layouts = Audio::ProcessorState::layoutsForInput (*processor, layout);
     }
     if (!layouts.has_value() || layout.size() != channels)
-        return refuse (juce::String (channels) + " channels");
+        return refuse ("its " + juce::String (channels) + " channels cannot be measured");
 
     const Audio::TimeRange range (Audio::Time (0, rate),
                                   Audio::Time (std::max<juce::int64> (0, reader->lengthInSamples), rate));
@@ -642,13 +673,8 @@ void FileMeterComponent::mouseUp (const juce::MouseEvent& event)
 {
     if (!event.mods.isRightButtonDown())
         return;
-    juce::Component::SafePointer<FileMeterComponent> self (this);
-    createMenu().showMenuAsync (juce::PopupMenu::Options(),
-                                [self] (int chosen)
-                                {
-                                    if (self != nullptr && chosen != 0)
-                                        self->menuItemChosen (chosen);
-                                });
+    if (menuShower)
+        menuShower (*this, createMenu());
 }
 
 juce::PopupMenu FileMeterComponent::createMenu()

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Audio
@@ -104,6 +105,10 @@ public:
 
     juce::PopupMenu createMenu();
     void menuItemChosen (int itemId);
+    // Shows the overlay menu built by createMenu; the default shows it at the mouse and runs the
+    // chosen item after it closed.
+    using MenuShower = std::function<void (FileMeterComponent&, juce::PopupMenu)>;
+    void setMenuShower (MenuShower shower) { menuShower = std::move (shower); }
     // "Save as...": asks for a file and writes the session to it.
     void saveSession();
     void setFileAsker (SessionFile::FileAsker asker) { fileAsker = std::move (asker); }
@@ -153,6 +158,7 @@ private:
     FilePlayHead playHead;
     vantor::ScaleDescription referenceScale;
     SessionFile::FileAsker fileAsker;
+    MenuShower menuShower;
     std::atomic<bool> passFinished{false};
     std::atomic<int> processedBlocks{0};
     std::atomic<juce::int64> processedSamples{0};

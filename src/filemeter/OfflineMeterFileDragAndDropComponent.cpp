@@ -1,11 +1,38 @@
 #include "filemeter/OfflineMeterFileDragAndDropComponent.h"
 
 #include "filemeter/FileMeterComponent.h"
+#include "toolkit/VantorLogo.h"
+
+namespace
+{
+std::unique_ptr<juce::Component> drawingOf (const juce::Path& path, juce::Colour colour)
+{
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath (path);
+    drawable->setFill (colour);
+    return std::make_unique<vantor::DrawableComponent> (std::move (drawable));
+}
+} // namespace
 
 OfflineMeterFileDragAndDropComponent::OfflineMeterFileDragAndDropComponent (juce::Component& editorToCover)
     : editor (&editorToCover), opener ([] (const juce::File& file, juce::Component& e)
                                        { FileMeterComponent::showFileMeter (file, e); })
 {
+}
+
+std::unique_ptr<OfflineMeterFileDragAndDropComponent>
+OfflineMeterFileDragAndDropComponent::createApplicationLogo (juce::Component& editor, const juce::Path& logo,
+                                                             const juce::Path& dropIcon,
+                                                             std::function<void()> onClick)
+{
+    auto target = std::make_unique<OfflineMeterFileDragAndDropComponent> (editor);
+    target->setNormalContent (drawingOf (logo, juce::Colour (logoColour)),
+                              juce::RelativeRectangle ("0, 0, parent.width, parent.height"));
+    target->setDropContent (drawingOf (dropIcon, juce::Colour (logoColour)),
+                            juce::RelativeRectangle ("parent.width * 0.2, parent.height * 0.2, "
+                                                     "parent.width * 0.8, parent.height * 0.8"));
+    target->onClick = std::move (onClick);
+    return target;
 }
 
 OfflineMeterFileDragAndDropComponent::~OfflineMeterFileDragAndDropComponent()

@@ -27,6 +27,16 @@ public:
     explicit OfflineMeterFileDragAndDropComponent (juce::Component& editor);
     ~OfflineMeterFileDragAndDropComponent() override;
 
+    // The colour of the head's logo and of its drop icon.
+    static constexpr juce::uint32 logoColour = 0xff515b64;
+
+    // The head's application logo as the editor places it: the logo drawing over the whole target
+    // at rest, the drop icon in its middle 60 % while a file hovers, both in logoColour; a click
+    // runs onClick (the editor's About box).
+    static std::unique_ptr<OfflineMeterFileDragAndDropComponent>
+    createApplicationLogo (juce::Component& editor, const juce::Path& logo, const juce::Path& dropIcon,
+                           std::function<void()> onClick);
+
     void setNormalContent (std::unique_ptr<juce::Component> component, const juce::RelativeRectangle& bounds);
     void setDropContent (std::unique_ptr<juce::Component> component, const juce::RelativeRectangle& bounds);
     void setOpener (Opener newOpener) { opener = std::move (newOpener); }

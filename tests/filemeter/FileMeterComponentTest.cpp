@@ -6,10 +6,12 @@
 #include "FileMeterTestSupport.h"
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
+#include "common/SyntheticEvents.h"
 #include "engine/ProgrammeSignal.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
 #include "engine/TimeLine.h"
+#include "history/InspectionLayer.h"
 #include "history/TimeBasedValueLayer.h"
 #include "history/TruePeakLayer.h"
 #include "history/TruePeakOverValueProvider.h"
@@ -134,20 +136,23 @@ TEST (FileInfoLayer, LinesFollowTheRecord)
     };
     const Case cases[] = {
         {"mid-pass",
-         {"/home/u/Audio/mix.wav", 0.5f, minute, C::stereo(), "Profile: EBU"},
+         {"/home/u/Audio/mix.wav", 0.5f, minute, C::stereo(), "Profile: EBU", ""},
          {"File: mix.wav", "Length: 01:00:000", "SR: 48000Hz", "ChannelLayout: Stereo", "Profile: EBU",
           "Progress: 50%"}},
         {"complete, a backslash path, 44.1 kHz 5.1",
          {"C:\\Audio\\mix.wav", 1.0f, TimeRange (Time (0, 44100.0), Time (44100 * 83 + 22050, 44100.0)),
-          C::create5point1(), "Profile: EBU\nIL : -23.0 LUFS [COMPLIANT]"},
+          C::create5point1(), "Profile: EBU\nIL : -23.0 LUFS [COMPLIANT]", ""},
          {"File: mix.wav", "Length: 01:23:500", "SR: 44100Hz", "ChannelLayout: 5.1 Surround", "Profile: EBU",
           "IL : -23.0 LUFS [COMPLIANT]"}},
         {"a fractional rate",
-         {"mix.wav", 0.995f, TimeRange (Time (0, 22050.5), Time (22050, 22050.5)), C::mono(), ""},
+         {"mix.wav", 0.995f, TimeRange (Time (0, 22050.5), Time (22050, 22050.5)), C::mono(), "", ""},
          {"File: mix.wav", "Length: 01:000", "SR: 22050.5Hz", "ChannelLayout: Mono"}},
         {"unreadable: no rate",
-         {"", 0.0f, TimeRange(), C(), ""},
+         {"", 0.0f, TimeRange(), C(), "", ""},
          {"File: ", "ChannelLayout: Discrete #0", "Progress: 0%"}},
+        {"not measured",
+         {"/a/b/c.wav", 0.0f, minute, C::stereo(), "Profile: EBU", "its 40 channels cannot be measured"},
+         {"File: c.wav", "Not measured: its 40 channels cannot be measured"}},
     };
     for (const auto& c : cases)
     {
@@ -167,7 +172,7 @@ TEST (FileInfoLayer, PaintsWhiteTextInTheLowerLeftCorner)
 {
     SharedFileInfo shared;
     shared.set ({"/tmp/mix.wav", 0.25f, TimeRange (Time (0, 48000.0), Time (480000, 48000.0)), C::stereo(),
-                 "Profile: EBU"});
+                 "Profile: EBU", ""});
     FileInfoLayer layer (shared);
     layer.setBounds (0, 0, 500, 300);
     const auto image =
@@ -248,7 +253,9 @@ TEST (FileMeterComponent, ScalesOfTheHistory)
         EXPECT_FLOAT_EQ (raised.getStartValue(), -59.0f);
         EXPECT_EQ (raised.getLabel(), "LUFS");
         if (c.top < 0.0f)
+        {
             EXPECT_EQ (raised, scale);
+        }
     }
 }
 
@@ -305,7 +312,9 @@ TEST (FileMeterComponent, TheTextHoldsTheProfileLineUntilThePassIsComplete)
             EXPECT_EQ (info.complianceText, "Profile: " + ids[3].toString());
             // The line goes once the rounded percentage reaches 100.
             if (info.progress < 0.99f)
+            {
                 EXPECT_TRUE (FileInfoLayer::makeLines (info).joinIntoString ("\n").contains ("Progress: "));
+            }
         }
         testgui::pumpFor (2);
     }
@@ -402,11 +411,43 @@ TEST (FileMeterComponent, LayersAndTheirMenu)
     auto& meter =
         measure (peer, writeAudio ("layers.wav", makeProgramme (48000.0, 2, 2.0), 48000.0, C::stereo()));
     auto& view = meter.getView();
-    const char* names[] = {"Grid",       "variance", "momentary", "shorterm",
-                           "integrated", "truepeak", "Timecode",  "FileInfoLayer"};
-    ASSERT_GE (view.getNumLayers(), 8);
-    for (int i = 0; i < 8; ++i)
+    const char* names[] = {"Grid",     "variance", "momentary",     "shorterm",  "integrated",
+                           "truepeak", "Timecode", "FileInfoLayer", "inspection"};
+    ASSERT_EQ (view.getNumLayers(), 9);
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ (view.getLayer (i)->getName().toString(), names[i]);
+    // The read-out lists the two curves and the true-peak strip, over everything else.
+    auto* inspection = dynamic_cast<InspectionLayer*> (view.findLayer ("inspection"));
+    ASSERT_NE (inspection, nullptr);
+    EXPECT_TRUE (inspection->isAlwaysOnTop());
+    EXPECT_EQ (inspection->findColour (InspectionLayer::cursorColourId), juce::Colour (0xff1550a9));
+    EXPECT_TRUE (inspection->inspect (Time (48000, 48000.0)));
+    ASSERT_NE (inspection->getLegend(), nullptr);
+    EXPECT_EQ (inspection->getLegend()->getRows().size(), 3u);
+
+    // A right click anywhere in the history opens the overlay's menu; a left click does not.
+    int menus = 0;
+    meter.setMenuShower (
+        [&menus, &meter] (FileMeterComponent& overlay, juce::PopupMenu menu)
+        {
+            EXPECT_EQ (&overlay, &meter);
+            juce::PopupMenu::MenuItemIterator items (menu);
+            ASSERT_TRUE (items.next());
+            EXPECT_EQ (items.getItem().text, "Layer Visibility");
+            ++menus;
+        });
+    const auto release = [&meter] (juce::Component& where, juce::ModifierKeys mods)
+    {
+        testgui::send (static_cast<juce::MouseListener&> (meter), testgui::Mouse::up,
+                       testgui::mouseEvent (where, {100.0f, 100.0f}, mods));
+    };
+    release (*view.findLayer ("momentary"), {});
+    release (*view.findLayer ("momentary"), juce::ModifierKeys::middleButtonModifier);
+    EXPECT_EQ (menus, 0);
+    for (const char* layer : {"momentary", "inspection", "FileInfoLayer"})
+        release (*view.findLayer (layer), juce::ModifierKeys::rightButtonModifier);
+    release (view, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (menus, 4);
     EXPECT_EQ (view.findColour (LayeredTimeLineView::backgroundColourId), juce::Colour (0xff171b21));
     EXPECT_EQ (view.findLayer ("truepeak")->getScaleDescription(), vantor::ScaleDescription (-54.0f, 6.0f));
     EXPECT_FLOAT_EQ (view.findLayer ("momentary")->getScaleDescription().getStartValue(), -59.0f);
@@ -516,4 +557,35 @@ TEST (FileMeterComponent, RendersTheMeasuredFile)
     // Curves across the history, the text block at the lower left.
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21), {20, 40, 860, 200}), 2000);
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21), {40, 250, 200, 150}), 500);
+}
+
+TEST (FileMeterComponent, BadAudioFilesSayWhyAndCrashNothing)
+{
+    FakePeer peer;
+    // A rate the meter cannot measure: the overlay stays, with the reason.
+    auto& slow = measure (peer, writeAudio ("4k.wav", makeProgramme (4000.0, 1, 1.0), 4000.0, C::mono()));
+    EXPECT_EQ (slow.getNumProcessedSamples(), 0);
+    const auto lines = FileInfoLayer::makeLines (slow.getFileInfo());
+    ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("|");
+    EXPECT_EQ (lines[0], "File: 4k.wav");
+    EXPECT_TRUE (lines[1].startsWith ("Not measured: ")) << lines[1];
+    EXPECT_TRUE (lines[1].contains ("4000")) << lines[1];
+
+    // A file cut short: what is there is measured, the rest reads as nothing, the pass completes.
+    const auto whole = writeAudio ("cut.wav", makeProgramme (48000.0, 2, 2.0), 48000.0, C::stereo(), 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    bytes.setSize (bytes.getSize() / 2);
+    const auto cut = writeBytes ("cut-short.wav", bytes);
+    if (FileMeterComponent::classifyFile (cut) == FileMeterComponent::audioFile)
+    {
+        auto& meter = measure (peer, cut);
+        EXPECT_EQ (meter.getFileInfo().progress, 1.0f);
+    }
+
+    // A file gone between the drop and the pass.
+    auto& gone = measure (peer, tempFolder().getChildFile ("gone.wav"));
+    EXPECT_EQ (gone.getNumProcessedSamples(), 0);
+    EXPECT_TRUE (FileInfoLayer::makeLines (gone.getFileInfo())[1].startsWith ("Not measured: "));
+    EXPECT_TRUE (peer.messages.isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "filemeter/FileMeterComponent.h"
 
 #include "FileMeterTestSupport.h"
+#include "common/ComponentRender.h"
 #include "common/SyntheticEvents.h"
 #include "engine/ProgrammeSignal.h"
 
@@ -128,4 +129,39 @@ TEST (OfflineMeterFileDragAndDropComponent, ADropOpensTheFileMeterOverTheEditor)
     EXPECT_EQ (meter->getBounds(), peer.getLocalBounds());
     EXPECT_TRUE (testgui::pumpUntil ([meter] { return meter->isPassFinished(); }, 10000));
     EXPECT_EQ (meter->getFileInfo().path, wav.getFullPathName());
+}
+
+TEST (OfflineMeterFileDragAndDropComponent, TheApplicationLogoAsTheWindowPlacesIt)
+{
+    juce::Component editor;
+    juce::Path logo;
+    logo.addRectangle (0.0f, 0.0f, 300.0f, 100.0f);
+    juce::Path plus;
+    plus.addRectangle (0.0f, 0.0f, 50.0f, 50.0f);
+    int clicks = 0;
+    auto target = OfflineMeterFileDragAndDropComponent::createApplicationLogo (editor, logo, plus,
+                                                                               [&clicks] { ++clicks; });
+    target->setBounds (0, 0, 120, 40);
+    target->setVisible (true);
+    ASSERT_EQ (target->getNumChildComponents(), 1);
+    EXPECT_EQ (target->getChildComponent (0), target->getNormalContent());
+    EXPECT_EQ (target->getNormalContent()->getBounds(), juce::Rectangle<int> (0, 0, 120, 40));
+    ASSERT_NE (target->getDropContent(), nullptr);
+
+    const auto wav =
+        writeAudio ("logo.wav", makeProgramme (48000.0, 1, 0.2), 48000.0, juce::AudioChannelSet::mono());
+    ASSERT_TRUE (target->isInterestedInFileDrag ({wav.getFullPathName()}));
+    EXPECT_EQ (target->getChildComponent (0), target->getDropContent());
+    EXPECT_EQ (target->getDropContent()->getBounds(), juce::Rectangle<int> (24, 8, 72, 24));
+
+    // Both drawings are in the logo's grey.
+    const auto image = testgui::paintComponent (*target);
+    const auto grey = juce::Colour (OfflineMeterFileDragAndDropComponent::logoColour);
+    EXPECT_EQ (image.getPixelAt (60, 20), grey);
+    EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0);
+    target->fileDragExit ({wav.getFullPathName()});
+    EXPECT_EQ (testgui::paintComponent (*target).getPixelAt (5, 20), grey);
+
+    testgui::click (*target, {10, 10});
+    EXPECT_EQ (clicks, 1);
 }
