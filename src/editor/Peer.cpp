@@ -110,6 +110,7 @@ Peer::Peer (juce::AudioProcessor& processorToUse, PanelMakers makers)
       lookAndFeel (getSharedPluginLookAndFeel()),
       repaintAreaOptimizer (*this, repaintFrequencyHz),
       uiTree (getPluginProcessor().getEngineState().getOrCreateChildWithName (StateKeys::Trees::ui(), nullptr)),
+      commandTarget (std::make_unique<EditorCommandTarget> (static_cast<PeerInterface&> (*this), commandManager)),
       layoutRoot (*this),
       resizers (std::make_unique<UI::ResizersAndConstrainer> (*this, [this] { return getMinimumContentSize(); })),
       loudnessViewScaleController (static_cast<PeerInterface&> (*this)),
@@ -526,6 +527,7 @@ void Peer::showMessage (int messageNumber)
 
 void Peer::attachCommands()
 {
+    commandTarget->attachTo (*this);
     keyListenerOwner = getTopLevelComponent();
     keyListenerOwner->addKeyListener (commandManager.getKeyMappings());
     commandManager.commandStatusChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ColorTheme.h"
+#include "editor/EditorCommandTarget.h"
 #include "editor/EditorStateValues.h"
 #include "editor/MeasureControlController.h"
 #include "editor/PanelMakers.h"
@@ -108,6 +109,7 @@ protected:
     EditorStateValues stateValues;
     juce::ValueTree uiTree;
     juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<EditorCommandTarget> commandTarget;
     std::unique_ptr<TimeViewController> timeViewController;
     vantor::Layout::LayoutRoot layoutRoot;
     std::unique_ptr<UI::ResizersAndConstrainer> resizers;

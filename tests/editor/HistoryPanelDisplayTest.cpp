@@ -75,7 +75,7 @@ TEST (HistoryPanelDisplay, ThirtySecondsOfProgramme)
         10000));
     testgui::pumpFor (200);
 
-    const auto image = testgui::renderComponent (host, "editor", "editor-history");
+    const auto image = testgui::renderComponent (host, "editor", "history-panel");
     const auto background = juce::Colour (HistoryPanelBuilder::backgroundColour);
     // The curves fill the history; the overview below has its own.
     const auto history = host.historyView.getBounds();
