@@ -164,8 +164,8 @@ struct LockProbe
     std::thread thread;
 };
 
-// A pass's longest hold of a history's lock: the updater thread's own processor time from asking
-// for a chunk to letting it go (waiting for the lock or for a core does not count), and the
+// A pass's longest hold of a history's read lock: the updater thread's own processor time from
+// having a chunk's entries to letting them go (waiting for a core does not count), and the
 // wall-clock time of the same stretch, which a loaded machine stretches by its time slices.
 double longestLockHoldMs = 0.0;
 double longestLockHoldWallMs = 0.0;

@@ -114,6 +114,12 @@ void TruePeakMeasuringWithHistoryUnit::setTimeOfNextInput (const Time& t)
 
 void TruePeakMeasuringWithHistoryUnit::setTimeOfNextInputLocked (const Time& t)
 {
+    // A time moved back into measured time makes the overs kept for queries stale: the next query
+    // builds them anew. Decided here, where the time is set, because between a block and the next
+    // setting the time still names the block's start, which can lie a whole block inside the
+    // measured time without any move.
+    if (movesBackIntoMeasuredTime (t))
+        rebuildRequested = true;
     timeOfNextInput = t;
     // Sent with the next block, when the worker holds the meter.
     timeToSend = t.samples;
@@ -254,29 +260,49 @@ void TruePeakMeasuringWithHistoryUnit::clearQueryCache() noexcept
     queryCache.items.reset();
 }
 
+Time TruePeakMeasuringWithHistoryUnit::endOfBlockStartingAt (const Time& start, double rate) const
+{
+    const double r = sampleRate;
+    const double blockSeconds = r > 0.0 ? static_cast<double> (internalBlockLength.samples) / r : 0.0;
+    if (start.sampleRate < 1.0)
+        return Time (0, rate);
+    return Time (roundToSamples (rate * ((static_cast<double> (start.samples) +
+                                          static_cast<double> (roundToSamples (start.sampleRate * blockSeconds))) /
+                                         start.sampleRate)),
+                 rate);
+}
+
+bool TruePeakMeasuringWithHistoryUnit::movesBackIntoMeasuredTime (const Time& next) const
+{
+    const auto recorded = recordedRanges.getOverallRange();
+    if (!recorded || next.sampleRate < 1.0)
+        return false;
+    const double d = history.empty() ? static_cast<double> (sampleRate) : history.front().time.sampleRate;
+    if (d < 1.0)
+        return false;
+    const Time rangeStart (recorded->getStart().samples, d);
+    const Time nextBlockEnd = endOfBlockStartingAt (next, d);
+    return rangeStart <= nextBlockEnd && nextBlockEnd <= recorded->getEnd();
+}
+
 bool TruePeakMeasuringWithHistoryUnit::refreshHistory (float threshold)
 {
     bool changed = false;
     const double r = sampleRate;
     const double d = history.empty() ? r : history.front().time.sampleRate;
     const auto recorded = recordedRanges.getOverallRange();
-    const Time rangeStart = recorded ? Time (recorded->getStart().samples, d) : Time (0, d);
     const Time rangeEnd = recorded ? recorded->getEnd() : Time (0, d);
 
     const Time next = timeOfNextInput.value_or (Time (0, r));
     const double blockSeconds = r > 0.0 ? static_cast<double> (internalBlockLength.samples) / r : 0.0;
-    const Time nextBlockEnd (
-        roundToSamples (d * ((static_cast<double> (next.samples) +
-                              static_cast<double> (roundToSamples (next.sampleRate * blockSeconds))) /
-                             next.sampleRate)),
-        d);
+    const Time nextBlockEnd = endOfBlockStartingAt (next, d);
 
     // A threshold other than the one the history was built with, a reset, or a time of next
     // input moved back into measured time: the history is built anew.
-    const bool rebuild = threshold != historyThreshold || rebuildRequested.exchange (false) ||
-                         (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd);
+    const bool rebuild = threshold != historyThreshold || rebuildRequested.exchange (false);
     if (rebuild)
     {
+        ++historyBuilds;
         history.clear();
         if (blockSeconds > 0.0)
             history.reserve (static_cast<std::size_t> (

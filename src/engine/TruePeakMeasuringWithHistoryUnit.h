@@ -48,6 +48,8 @@ public:
     Overs getTruePeakOversInRange (const TimeRange& range, float thresholdInDb);
 
     std::optional<TimeRange> getRecordedTimeRange() const;
+    // How often the overs kept for queries were built from the meter's whole history.
+    int getNumHistoryBuilds() const noexcept { return historyBuilds.load(); }
     std::vector<TimeRange> getRecordedTimeRanges() const;
     std::optional<Time> getTimeOfNextInput() const;
     juce::int64 getLatencyInSamples (juce::int64 timeInSamples) const;
@@ -84,6 +86,10 @@ private:
     void flush (Meter& meter, const Time& t, juce::int64 latency);
     void setTimeOfNextInputLocked (const Time& t);
     std::vector<float> readPeaks (const vantor::Parameter<Meter::TruePeaks>& output) const;
+    // The end, at the rate, of an internal block that starts at the time.
+    Time endOfBlockStartingAt (const Time& start, double rate) const;
+    // Whether a new time of next input lies a block or more inside the measured time.
+    bool movesBackIntoMeasuredTime (const Time& next) const;
     bool refreshHistory (float threshold);
     void rebuildRecordedRanges (const Meter& meter);
     void clearQueryCache() noexcept;
@@ -101,6 +107,7 @@ private:
     std::vector<TimedTruePeak> history;
     float historyThreshold = -3.4028235e38f;
     std::atomic<bool> rebuildRequested{false};
+    std::atomic<int> historyBuilds{0};
     juce::AudioBuffer<float> silence;
     ContiniousAudioSampleCache sampleCache;
     std::vector<float*> channelPointers;

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <atomic>
 
-// The longest a provider kept a unit's history locked at one time: its thread's processor time
-// from asking for the entries to letting them go, so that waiting for the lock or for a processor
-// on a busy machine does not count, and beside it the wall-clock time of the same stretch.
+// The longest a provider kept a unit's history read-locked at one time: its thread's processor
+// time from having the entries to letting them go, so that waiting for a processor on a busy
+// machine does not count, and beside it the wall-clock time of the same stretch.
 class LockHoldMeter
 {
 public:
-    // Measures from construction to destruction; create it before the query and let it end after
-    // the query's result is released.
+    // Measures from construction to destruction: create it right after the query has answered and
+    // let it end before the answer (and with it the read lock) goes.
     class Hold
     {
     public:

@@ -89,18 +89,20 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
     {
         const auto chunkEnd = std::min (to, t + chunk);
         {
-            const LockHoldMeter::Hold hold (lockHolds);
             const auto result =
                 unit.getHistoryItemsInRange (TimeRange (Time (t, rate), Time (chunkEnd, rate)));
             if (!result.isValid())
                 return true; // nothing at or after t
-            for (const auto& entry : result)
-            {
-                if (cancel.load())
-                    return false;
-                thinner.add (entry);
-            }
-        } // the read lock goes here, before the next chunk is asked for
+            // The read lock is ours from here until the result goes; the hold ends first.
+            const LockHoldMeter::Hold hold (lockHolds);
+            chunkEntries.assign (result.begin(), result.end());
+        } // the read lock goes here: the chunk is thinned from its copy
+        for (const auto& entry : chunkEntries)
+        {
+            if (cancel.load())
+                return false;
+            thinner.add (entry);
+        }
         if (chunkEnd == to)
             break;
         t = chunkEnd + 1;

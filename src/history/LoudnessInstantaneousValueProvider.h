@@ -13,8 +13,9 @@
 //
 // Buckets are aligned to whole multiples of their length from time zero, so the same history
 // thins to the same items however the range is scrolled. The history is read in bounded chunks,
-// each under the history's read lock for a short while only, and while the bucket length stays
-// the same only the last, possibly incomplete, bucket and what follows it are thinned again.
+// each copied under the history's read lock and thinned after the lock has gone, and while the
+// bucket length stays the same only the last, possibly incomplete, bucket and what follows it are
+// thinned again.
 class LoudnessInstantaneousValueProvider : public TimeBasedValueLayer::DataProvider
 {
 public:
@@ -79,6 +80,8 @@ private:
     Audio::Time lastSamplesPerPixel;
     Audio::TimeRange lastRange;
     std::vector<ValueItem> items;
+    // One chunk of the history, copied under the read lock and thinned after it.
+    std::vector<Audio::TimedValue> chunkEntries;
     Audio::TimeRange itemsSpan;
     juce::int64 lastStamp = 0;
     int fullPasses = 0;

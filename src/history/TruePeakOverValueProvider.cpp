@@ -74,7 +74,8 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
         samplesPerPixel.isValid() ? samplesPerPixel.toRate (range.getStart().sampleRate).samples : 0;
     const TimeRange query (Time (range.getStart().samples - margin, range.getStart().sampleRate),
                            Time (range.getEnd().samples + margin, range.getEnd().sampleRate));
-    // Read in chunks, so a history's read lock is never held for a whole dense range.
+    // Read in chunks, each copied under the history's read lock, so the lock is never held for a
+    // whole dense range nor while thinning.
     const auto blockLength = unit.getInternalBlockLength();
     const auto chunk = std::max<juce::int64> (
         1, (blockLength.isValid() ? blockLength.toRate (query.getStart().sampleRate).samples : 4800) *
@@ -83,14 +84,17 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
     {
         const auto chunkEnd = std::min (query.getEnd().samples, t + chunk);
         {
-            const LockHoldMeter::Hold hold (lockHolds);
             const auto overs = unit.getTruePeakOversInRange (
                 TimeRange (Time (t, query.getStart().sampleRate), Time (chunkEnd, query.getEnd().sampleRate)),
                 currentThreshold);
-            if (overs.isValid() && overs.size() > 0)
-                thin (&*overs.begin(), &*overs.begin() + overs.size(), samplesPerPixel.samples,
-                      samplesPerPixel.sampleRate, items, cancel);
-        }
+            // The read lock is ours from here until the result goes; the hold ends first.
+            const LockHoldMeter::Hold hold (lockHolds);
+            chunkOvers.clear();
+            if (overs.isValid())
+                chunkOvers.assign (overs.begin(), overs.end());
+        } // the read lock goes here: the chunk is thinned from its copy
+        thin (chunkOvers.data(), chunkOvers.data() + chunkOvers.size(), samplesPerPixel.samples,
+              samplesPerPixel.sampleRate, items, cancel);
         if (chunkEnd == query.getEnd().samples)
             break;
         t = chunkEnd;

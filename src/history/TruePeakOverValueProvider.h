@@ -43,6 +43,8 @@ private:
     Audio::Time lastSamplesPerPixel;
     Audio::TimeRange lastRange;
     std::vector<ValueItem> items;
+    // One chunk of overs, copied under the read lock and thinned after it.
+    std::vector<Audio::TimedTruePeak> chunkOvers;
     juce::int64 lastStamp = 0;
     float lastThreshold = 0.0f;
     LockHoldMeter lockHolds;

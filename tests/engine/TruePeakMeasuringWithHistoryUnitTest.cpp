@@ -63,6 +63,32 @@ TEST (TruePeakMeasuringWithHistoryUnit, InternalBlockIsATenthOfTheWholeHertzRate
     }
 }
 
+TEST (TruePeakMeasuringWithHistoryUnit, QueriesBetweenBlocksKeepTheOversAndAJumpBackRebuildsThem)
+{
+    // Blocks as long as the internal block: after each one the time of next input still names the
+    // block's start, a whole block inside the measured time, until the next block's time is set.
+    TruePeakMeasuringWithHistoryUnit unit;
+    ASSERT_TRUE (unit.configure (ProcessingSetup (48000.0f, 4800, {0}), {}));
+    Feeder feeder{twoLevels()};
+    feeder.blockSize = 4800;
+    std::size_t found = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        feeder.feed (unit, 0.1);
+        found = overs (unit, seconds (0, 10), lowest).size();
+    }
+    EXPECT_GE (found, 8u);
+    EXPECT_EQ (unit.getNumHistoryBuilds(), 1);
+
+    // The transport jumps back into measured time: the next query builds the overs anew.
+    feeder.position = 0;
+    feeder.feed (unit, 0.1);
+    const auto afterJump = overs (unit, seconds (0, 10), lowest);
+    EXPECT_EQ (unit.getNumHistoryBuilds(), 2);
+    ASSERT_FALSE (afterJump.empty());
+    EXPECT_EQ (afterJump.front().time, Time (4800, 48000.0));
+}
+
 TEST (TruePeakMeasuringWithHistoryUnit, OversQueriesWithThresholdsAndRangeEnds)
 {
     TruePeakMeasuringWithHistoryUnit unit;
