@@ -115,10 +115,14 @@ Peer::Peer (juce::AudioProcessor& processorToUse, PanelMakers makers)
       resizers (std::make_unique<UI::ResizersAndConstrainer> (*this, [this] { return getMinimumContentSize(); })),
       loudnessViewScaleController (static_cast<PeerInterface&> (*this)),
       truePeakViewController (static_cast<PeerInterface&> (*this)),
+      historyViewController (historyView, uiTree, getPluginProcessor().getEngineState(),
+                             getPluginProcessor().getRealtimeParameters()),
+      viewPortController (overviewView, static_cast<PeerInterface&> (*this)),
       measureControlController (getPluginProcessor()),
       historyMouseActivity (historyView),
       historyRefresher (getPluginProcessor().getRealtimeParameters().measurementState),
       followController (uiTree, getPluginProcessor().getRealtimeParameters()),
+      timeLineGeneratorController (getPluginProcessor()),
       placementManager (*layoutRoot.getContentRoot(),
                         uiTree.getOrCreateChildWithName (StateKeys::Window::placementManagerState(), nullptr)),
       complianceController (std::make_unique<NumericViewComplianceController> (static_cast<PeerInterface&> (*this), uiTree)),
@@ -164,6 +168,9 @@ Peer::Peer (juce::AudioProcessor& processorToUse, PanelMakers makers)
 Peer::~Peer()
 {
     getPluginProcessor().getIOManager().removeListener (this);
+    // Both views' layers wind down side by side before either view goes.
+    historyView.signalStopAllLayers();
+    overviewView.signalStopAllLayers();
     tooltipWindow.reset();
     errorWatcher->stop();
     overlayPlacer.removeAllOverlays();

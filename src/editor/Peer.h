@@ -9,9 +9,13 @@
 #include "engine/IOManager.h"
 #include "engine/RealtimeParameters.h"
 #include "history/HistoryFollowController.h"
+#include "history/HistoryViewController.h"
+#include "history/HistoryViewLayerVisibilityController.h"
 #include "history/LayeredTimeLineView.h"
 #include "history/LayeredTimeLineViewRefresher.h"
+#include "history/TimeLineGeneratorController.h"
 #include "history/TimeViewController.h"
+#include "history/ViewPortController.h"
 #include "processor/PluginProcessor.h"
 #include "toolkit/CommandTarget.h"
 #include "toolkit/EventOnComponentMouseActivity.h"
@@ -117,10 +121,14 @@ protected:
     TruePeakViewController truePeakViewController;
     LayeredTimeLineView historyView;
     LayeredTimeLineView overviewView;
+    HistoryViewController historyViewController;
+    ViewPortController viewPortController;
     MeasureControlController measureControlController;
+    HistoryViewLayerVisibilityController layerVisibilityController;
     EventOnComponentMouseActivity historyMouseActivity;
     LayeredTimeLineViewRefresher historyRefresher;
     HistoryFollowController followController;
+    TimeLineGeneratorController timeLineGeneratorController;
     std::vector<ComponentViewConfigurator::Configuration> viewConfigurations;
     ComponentViewInSectionPlacementManager placementManager;
     std::unique_ptr<NumericViewComplianceController> complianceController;
