@@ -106,6 +106,12 @@ TEST (HistoryPanelBuilder, TwoBuildsLeaveOneOfEverything)
     EXPECT_EQ (host.timeScaleBoxes, 2);
     EXPECT_EQ (host.timeBaseBoxes, 2);
     EXPECT_EQ (host.overviewView.getTooltip(), "Zoombar/scrollbar");
+    // The controllers filled the new boxes.
+    auto* timeWindowBox = dynamic_cast<juce::ComboBox*> (timeWindow.getComponent());
+    EXPECT_EQ (timeWindowBox->getNumItems(), 9);
+    EXPECT_EQ (timeWindowBox->getTooltip(), "Select History View Time Scale");
+    auto* timeBaseBox = componentsOf<juce::ComboBox> (column)[0];
+    EXPECT_EQ (timeBaseBox->getNumItems(), 3);
     EXPECT_EQ (componentsOf<juce::ComboBox> (column)[0]->getTooltip(),
                "Choose Time Mode (ELAPSED / SYSTEM  / HOST)");
 }

@@ -3,8 +3,12 @@
 #include "editor/EditorCommandTarget.h"
 #include "editor/EditorStateValues.h"
 #include "editor/HistoryPanelBuilder.h"
+#include "history/HistoryViewLayerVisibilityController.h"
+#include "history/IntegratedLoudnessLayerColorController.h"
 #include "history/LayeredTimeLineView.h"
 #include "history/LayeredTimeLineViewRefresher.h"
+#include "history/TimeLineGeneratorController.h"
+#include "history/ViewPortController.h"
 #include "processor/PluginProcessor.h"
 #include "toolkit/EventOnComponentMouseActivity.h"
 #include "toolkit/LayoutRoot.h"
@@ -54,22 +58,34 @@ struct HistoryPanelHost : FakeEditor
         parts.truePeakController = &truePeakController;
         parts.refresher = &refresher;
         parts.historyMouseActivity = &mouseActivity;
-        parts.setHighlightedView = [this] (LayeredTimeLineView& v) { highlightedViews.add (&v); };
-        parts.registerLayerButton = [this] (juce::Button&, const juce::String& layer)
-        { layerButtons.add (layer); };
-        parts.removeAllLayerButtons = [this] { layerButtons.clear(); };
+        parts.setHighlightedView = [this] (LayeredTimeLineView& v)
+        {
+            highlightedViews.add (&v);
+            layerHighlight.setView (&v);
+        };
+        parts.registerLayerButton = [this] (juce::Button& button, const juce::String& layer)
+        {
+            layerButtons.add (layer);
+            layerHighlight.addButton (&button, layer);
+        };
+        parts.removeAllLayerButtons = [this]
+        {
+            layerButtons.clear();
+            layerHighlight.removeAllButtons();
+        };
         parts.takeTimeScaleComboBox = [this] (juce::ComboBox& box)
         {
             ++timeScaleBoxes;
-            box.addItem ("10s", 3);
-            box.setSelectedId (3, juce::dontSendNotification);
+            viewPortController.setTimeScaleComboBox (&box);
         };
         parts.takeTimeBaseComboBox = [this] (juce::ComboBox& box)
         {
             ++timeBaseBoxes;
-            box.addItem ("HOST", 1);
-            box.setSelectedId (1, juce::dontSendNotification);
+            timeLineGenerator.setComboBox (&box);
+            timeLineGenerator.updateComboBox();
         };
+        parts.colourIntegratedLine = [this] (TimeInvariantValueLayer& layer)
+        { IntegratedLoudnessLayerColorController::create (*this, layer); };
     }
 
     ~HistoryPanelHost() override
@@ -97,6 +113,9 @@ struct HistoryPanelHost : FakeEditor
                                               processor.getRealtimeParameters(), tree};
     LayeredTimeLineViewRefresher refresher{processor.getRealtimeParameters().measurementState};
     EventOnComponentMouseActivity mouseActivity{historyView};
+    ViewPortController viewPortController{overviewView, tree, processor.getRealtimeParameters()};
+    TimeLineGeneratorController timeLineGenerator{processor};
+    HistoryViewLayerVisibilityController layerHighlight;
     EditorStateValues stateValues;
     HistoryPanelBuilder::Parts parts;
 
