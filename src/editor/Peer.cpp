@@ -6,6 +6,7 @@
 #include "editor/PluginLookAndFeel.h"
 #include "editor/SharedEditorObjects.h"
 #include "editor/UIConstants.h"
+#include "filemeter/FileMeterComponent.h"
 #include "filemeter/OfflineMeterFileDragAndDropComponent.h"
 #include "engine/StateKeys.h"
 #include "profiles/ProfileManager.h"
@@ -167,6 +168,8 @@ Peer::Peer (juce::AudioProcessor& processorToUse, PanelMakers makers)
 
 Peer::~Peer()
 {
+    // The file meters read this window's settings and processor: they go first.
+    FileMeterComponent::deleteFileMetersOf (*this);
     getPluginProcessor().getIOManager().removeListener (this);
     // Both views' layers wind down side by side before either view goes.
     historyView.signalStopAllLayers();
@@ -336,27 +339,15 @@ void Peer::describeSections()
 
 std::unique_ptr<juce::Component> Peer::createApplicationLogo()
 {
-    auto logo = std::make_unique<OfflineMeterFileDragAndDropComponent> (*this);
-
-    auto makePath = [] (const juce::Path& path)
-    {
-        auto drawable = std::make_unique<juce::DrawablePath>();
-        drawable->setPath (path);
-        drawable->setFill (juce::Colour (0xff515b64));
-        return std::make_unique<vantor::DrawableComponent> (std::move (drawable));
-    };
-    logo->setNormalContent (makePath (PluginLookAndFeel::createLogoPath (0)),
-                            juce::RelativeRectangle ("0, 0, parent.width, parent.height"));
-    logo->setDropContent (makePath (createDropTargetPlusIcon()),
-                          juce::RelativeRectangle ("parent.width * 0.2, parent.height * 0.2, "
-                                                   "parent.width * 0.8, parent.height * 0.8"));
+    // The logo is also the drop target of the file meter; a click opens the About box.
     juce::Component::SafePointer<Peer> self (this);
-    logo->onClick = [self]
-    {
-        if (self != nullptr)
-            self->showAboutBox();
-    };
-    return logo;
+    return OfflineMeterFileDragAndDropComponent::createApplicationLogo (*this, PluginLookAndFeel::createLogoPath (0),
+                                                                        createDropTargetPlusIcon(),
+                                                                        [self]
+                                                                        {
+                                                                            if (self != nullptr)
+                                                                                self->showAboutBox();
+                                                                        });
 }
 
 bool Peer::showAboutBox()
