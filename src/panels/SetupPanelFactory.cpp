@@ -124,10 +124,8 @@ void SetupPanelFactory::fill (OnePageSectionComponent& panel, const SetupPanelCo
             content = createLookPageContent (panel, context);
         else if (title == "HISTORY")
             content = createHistoryPageContent (panel, context);
-        else if (context.peer != nullptr)
-            content = createMeasurementProfilesContent (panel, *context.peer);
         else
-            content = createPageContentSection ("LOUDNESS");
+            content = createMeasurementProfilesContent (panel, context);
         if (content != nullptr)
             page->addSection (std::move (content));
     }

@@ -108,6 +108,8 @@ public:
     // The LOUDNESS/TRUE PEAK page.
     static std::unique_ptr<vantor::Layout::Section>
     createMeasurementProfilesContent (OnePageSectionComponent& panel, Peer& editor);
+    static std::unique_ptr<vantor::Layout::Section>
+    createMeasurementProfilesContent (OnePageSectionComponent& panel, const SetupPanelContext& context);
     // The loudness scale of the LOUDNESS/TRUE PEAK page's sliders.
     static vantor::ScaleDescription createLoudnessScaleDescription (float reference, float relativePosition);
     static std::unique_ptr<vantor::Layout::Section> createHistoryPageContent (OnePageSectionComponent& panel,
