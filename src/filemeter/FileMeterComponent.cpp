@@ -111,7 +111,9 @@ void FileMeterComponent::PositionAndLifeTimeManager::componentBeingDeleted (juce
 //==============================================================================
 FileMeterComponent::FileMeterComponent (juce::Component& editorToCover)
     : juce::Thread ("FileMeterComponent"), editor (&editorToCover),
-      processor (std::make_unique<Audio::PluginProcessor> (true))
+      processor (std::make_unique<Audio::PluginProcessor> (true)),
+      viewController (
+          std::make_unique<HistoryViewController> (view, state, state, processor->getRealtimeParameters()))
 {
     processor->setFileMeasurementMode (true);
     formatManager.registerBasicFormats();
@@ -128,6 +130,9 @@ FileMeterComponent::FileMeterComponent (juce::Component& editorToCover)
     };
 
     setOpaque (true);
+    // The overlay's menu replaces the controller's; zooming out stops at the whole file.
+    viewController->disableContextMenu();
+    viewController->enableFullRangeZoomLimit();
     state.setProperty (animationContextKey, juce::VariantConverter<AnimationContextRel>::toVar ({}), nullptr);
 
     view.setColour (LayeredTimeLineView::backgroundColourId, juce::Colour (historyBackground));
@@ -159,6 +164,8 @@ FileMeterComponent::~FileMeterComponent()
     lifetimeManager.reset();
     view.removeMouseListener (this);
     view.removeAllLayers();
+    // The controller watches the private processor's values: it goes first.
+    viewController.reset();
     processor->releaseResources();
     processor.reset();
 }

@@ -3,6 +3,7 @@
 #include "filemeter/FileInfo.h"
 #include "filemeter/FilePlayHead.h"
 #include "filemeter/SessionFile.h"
+#include "history/HistoryViewController.h"
 #include "history/LayeredTimeLineView.h"
 #include "profiles/Profile.h"
 #include "toolkit/ScaleDescription.h"
@@ -115,6 +116,7 @@ public:
 
     Audio::PluginProcessor& getProcessor() noexcept { return *processor; }
     LayeredTimeLineView& getView() noexcept { return view; }
+    HistoryViewController& getViewController() noexcept { return *viewController; }
     juce::Button& getCloseButton() noexcept { return closeButton; }
     FileInfo getFileInfo() const { return fileInfo.get(); }
     juce::ValueTree getState() const { return state; }
@@ -147,6 +149,8 @@ private:
     juce::ValueTree state{"FileMeterComponent"};
     std::unique_ptr<Audio::PluginProcessor> processor;
     LayeredTimeLineView view;
+    // Zoom and scroll of the view, with the overlay's own tree for both of its trees.
+    std::unique_ptr<HistoryViewController> viewController;
     juce::DrawableButton closeButton{"Close", juce::DrawableButton::ImageFitted};
     SharedFileInfo fileInfo;
     std::unique_ptr<PositionAndLifeTimeManager> lifetimeManager;

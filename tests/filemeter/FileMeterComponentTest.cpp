@@ -589,3 +589,34 @@ TEST (FileMeterComponent, BadAudioFilesSayWhyAndCrashNothing)
     EXPECT_TRUE (FileInfoLayer::makeLines (gone.getFileInfo())[1].startsWith ("Not measured: "));
     EXPECT_TRUE (peer.messages.isEmpty());
 }
+
+TEST (FileMeterComponent, TheHistoryZoomsWithinTheWholeFile)
+{
+    FakePeer peer;
+    auto& meter =
+        measure (peer, writeAudio ("zoom.wav", makeProgramme (48000.0, 2, 20.0), 48000.0, C::stereo()));
+    auto& view = meter.getView();
+    const auto whole = meter.getFileInfo().range;
+    auto* grid = view.findLayer ("Grid");
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return grid->getTimeRange() == whole; }));
+
+    const auto wheel = [&] (float deltaY)
+    {
+        testgui::send (static_cast<juce::MouseListener&> (meter.getViewController()), testgui::Mouse::wheel,
+                       testgui::mouseEvent (view, {400.0f, 200.0f}), deltaY);
+        testgui::pumpFor (20);
+    };
+    // In: the view shows less than the file, inside it.
+    wheel (0.5f);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return grid->getTimeRange() != whole; }));
+    const auto zoomed = grid->getTimeRange();
+    EXPECT_LT (zoomed.getLength().samples, whole.getLength().samples);
+    EXPECT_GE (zoomed.getStart().samples, whole.getStart().samples);
+    EXPECT_LE (zoomed.getEnd().samples, whole.getEnd().samples);
+    // Out, far: never more than the whole file.
+    for (int i = 0; i < 12; ++i)
+        wheel (-1.0f);
+    testgui::pumpFor (300);
+    EXPECT_LE (grid->getTimeRange().getLength().samples, whole.getLength().samples);
+    EXPECT_GT (grid->getTimeRange().getLength().samples, zoomed.getLength().samples);
+}

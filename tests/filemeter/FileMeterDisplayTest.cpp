@@ -5,6 +5,7 @@
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
 #include "common/SyntheticEvents.h"
+#include "editor/Peer.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/UIConstants.h"
 #include "engine/ProgrammeSignal.h"
@@ -46,17 +47,52 @@ struct EditorWindow : FakePeer
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff20252d)); }
 
-    FileMeterComponent* topOverlay() const
-    {
-        for (int i = getNumChildComponents(); --i >= 0;)
-            if (auto* overlay = dynamic_cast<FileMeterComponent*> (getChildComponent (i)))
-                return overlay;
-        return nullptr;
-    }
-
     std::unique_ptr<OfflineMeterFileDragAndDropComponent> logo;
     int clicks = 0;
 };
+
+// The editor in its own window, off the other display tests' way.
+struct ShownEditor
+{
+    explicit ShownEditor (Audio::PluginProcessor& processor) : peer (std::make_unique<Peer> (processor))
+    {
+        window.setTopLeftPosition (-3000, 60);
+        window.setSize (10, 10);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.addAndMakeVisible (*peer);
+        window.setSize (peer->getWidth(), peer->getHeight());
+        testgui::pumpFor (20);
+    }
+    ~ShownEditor()
+    {
+        peer.reset();
+        window.removeFromDesktop();
+    }
+
+    juce::Component window;
+    std::unique_ptr<Peer> peer;
+};
+
+OfflineMeterFileDragAndDropComponent* findDropTarget (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* target = dynamic_cast<OfflineMeterFileDragAndDropComponent*> (child))
+            return target;
+        if (auto* found = findDropTarget (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+FileMeterComponent* topOverlay (juce::Component& editor)
+{
+    for (int i = editor.getNumChildComponents(); --i >= 0;)
+        if (auto* overlay = dynamic_cast<FileMeterComponent*> (editor.getChildComponent (i)))
+            return overlay;
+    return nullptr;
+}
 
 int countMenuWindows()
 {
@@ -71,24 +107,34 @@ int countMenuWindows()
 
 TEST (FileMeterDisplay, ADroppedMinuteOfProgrammeIsMeasuredAndRendered)
 {
-    EditorWindow editor;
+    Audio::PluginProcessor processor;
+    ShownEditor shown (processor);
+    auto& editor = *shown.peer;
+    auto* logo = findDropTarget (editor);
+    ASSERT_NE (logo, nullptr);
     const auto file = writeAudio ("one-minute.wav", makeProgramme (48000.0, 2, 60.0), 48000.0,
                                   juce::AudioChannelSet::stereo(), 16);
     const juce::StringArray files{file.getFullPathName()};
 
     // The head's logo at rest and with the file hovering.
-    testgui::renderComponent (*editor.logo, "filemeter", "droptarget-rest", 2.0f, juce::Colour (0xff20252d));
-    ASSERT_TRUE (editor.logo->isInterestedInFileDrag (files));
-    const auto hover = testgui::renderComponent (*editor.logo, "filemeter", "droptarget-hover", 2.0f,
-                                                 juce::Colour (0xff20252d));
-    EXPECT_EQ (editor.logo->getChildComponent (0), editor.logo->getDropContent());
+    const auto head = juce::Colour (0xff20252d);
+    const auto rest = testgui::renderComponent (*logo, "filemeter", "droptarget-rest", 2.0f, head);
+    EXPECT_GT (testgui::countPixelsNotOf (rest, head), 200);
+    ASSERT_TRUE (logo->isInterestedInFileDrag (files));
+    const auto hover = testgui::renderComponent (*logo, "filemeter", "droptarget-hover", 2.0f, head);
+    EXPECT_EQ (logo->getChildComponent (0), logo->getDropContent());
     // The plus icon keeps to the middle 60 %.
-    EXPECT_EQ (testgui::countPixelsNotOf (hover, juce::Colour (0xff20252d), {0, 0, 252, 15}), 0);
-    EXPECT_GT (testgui::countPixelsNotOf (hover, juce::Colour (0xff20252d), {50, 16, 152, 48}), 100);
+    const int w = hover.getWidth(), h = hover.getHeight();
+    EXPECT_EQ (testgui::countPixelsNotOf (hover, head, {0, 0, w, h / 5 - 1}), 0);
+    EXPECT_EQ (testgui::countPixelsNotOf (hover, head, {0, 0, w / 5 - 1, h}), 0);
+    EXPECT_GT (testgui::countPixelsNotOf (hover, head, {w / 5, h / 5, w * 3 / 5, h * 3 / 5}), 100);
+    EXPECT_FALSE (logo->isInterestedInFileDrag ({file.getFullPathName(), file.getFullPathName()}));
+    EXPECT_EQ (logo->getChildComponent (0), logo->getNormalContent());
+    ASSERT_TRUE (logo->isInterestedInFileDrag (files));
 
-    editor.logo->filesDropped (files, 30, 20);
-    EXPECT_EQ (editor.logo->getChildComponent (0), editor.logo->getNormalContent());
-    auto* meter = editor.topOverlay();
+    logo->filesDropped (files, 30, 20);
+    EXPECT_EQ (logo->getChildComponent (0), logo->getNormalContent());
+    auto* meter = topOverlay (editor);
     ASSERT_NE (meter, nullptr);
     EXPECT_EQ (meter->getBounds(), editor.getLocalBounds());
 
@@ -96,21 +142,28 @@ TEST (FileMeterDisplay, ADroppedMinuteOfProgrammeIsMeasuredAndRendered)
     ASSERT_TRUE (testgui::pumpUntil (
         [meter] { return meter->getFileInfo().progress >= 0.4f || meter->isPassFinished(); }, 20000, 1));
     const auto midPass = meter->getFileInfo();
-    const auto progressImage =
-        testgui::renderComponent (editor, "filemeter", "filemeter-progress", 1.0f, juce::Colour (0xff000000));
+    const auto progressImage = testgui::renderComponent (editor, "filemeter", "filemeter-progress");
     EXPECT_LT (midPass.progress, 1.0f) << "the pass ended before it could be seen";
 
     ASSERT_TRUE (testgui::pumpUntil ([meter] { return meter->isPassFinished(); }, 30000));
     testgui::pumpFor (300);
-    const auto finalImage =
-        testgui::renderComponent (editor, "filemeter", "filemeter", 1.0f, juce::Colour (0xff000000));
+    const auto finalImage = testgui::renderComponent (editor, "filemeter", "filemeter");
     const auto info = meter->getFileInfo();
     EXPECT_EQ (info.progress, 1.0f);
     EXPECT_EQ (juce::StringArray::fromLines (info.complianceText).size(), 7) << info.complianceText;
     // The overlay covers the editor: its margin colour at the edge, curves in the history.
     EXPECT_EQ (finalImage.getPixelAt (5, 200), juce::Colour (0xff1b2028));
-    EXPECT_GT (testgui::countPixelsNotOf (finalImage, juce::Colour (0xff171b21), {40, 30, 880, 200}), 2000);
-    EXPECT_GT (testgui::countPixelsNotOf (progressImage, juce::Colour (0xff171b21), {40, 30, 880, 200}), 200);
+    const juce::Rectangle<int> history (40, 30, editor.getWidth() - 80, editor.getHeight() / 2);
+    EXPECT_GT (testgui::countPixelsNotOf (finalImage, juce::Colour (0xff171b21), history), 2000);
+    EXPECT_GT (testgui::countPixelsNotOf (progressImage, juce::Colour (0xff171b21), history), 200);
+
+    // A second drop opens a second overlay on top; closing the editor takes both along.
+    logo->filesDropped (files, 30, 20);
+    juce::Component::SafePointer<FileMeterComponent> first (meter), second (topOverlay (editor));
+    ASSERT_NE (second.getComponent(), meter);
+    shown.peer.reset();
+    EXPECT_EQ (first, nullptr);
+    EXPECT_EQ (second, nullptr);
 }
 
 TEST (FileMeterDisplay, ARightClickOpensTheOverlayMenuOnly)
