@@ -14,7 +14,8 @@ void Headline::paint (juce::Graphics& g)
         const int h = std::min (remaining, slot);
         g.setColour (line.colour);
         g.setFont (line.font);
-        g.drawText (line.text, 0, y, getWidth(), h, juce::Justification (line.justification), true);
+        // A long title is narrowed a little before it loses its end to an ellipsis.
+        g.drawFittedText (line.text, 0, y, getWidth(), h, juce::Justification (line.justification), 1, 0.8f);
         y += h;
         remaining -= h;
     }

@@ -13,6 +13,8 @@
 #include "toolkit/Slider.h"
 #include "toolkit/StyleFunctions.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -89,7 +91,8 @@ public:
         inputSelector = createHoverRepaintingComboBox();
         Styles::stylePanelComboBox (*inputSelector);
         inputSelector->onChange = [this] { routingChanged(); };
-        addComponent (inputSelector.get(), false)->setSize (100, 20);
+        selectorSection = addComponent (inputSelector.get(), false);
+        selectorSection->setSize (100, 20);
 
         nameLabel.setEditable (true, false, false);
         nameLabel.addListener (this);
@@ -123,6 +126,13 @@ public:
         const bool shown = input.has_value() && juce::isPositiveAndBelow (*input, inputs.size());
         inputSelector->setSelectedId (shown ? *input + firstInputItemId : noInputId,
                                       juce::dontSendNotification);
+
+        // At least 100 px, wider when an input's name would not fit beside the arrow.
+        const juce::Font font (juce::jmin (16.0f, 20.0f * 0.85f));
+        float widest = font.getStringWidthFloat (noInputText);
+        for (const auto& name : inputs)
+            widest = std::max (widest, font.getStringWidthFloat (name));
+        selectorSection->setSize (std::max (100, (int)std::ceil (widest) + 32), 20);
 
         nameLabel.setText (io().getInternalLabels()[internalChannel], juce::dontSendNotification);
     }
@@ -176,6 +186,7 @@ private:
     const juce::String noInputText{"No Input"};
     int internalChannel;
     std::unique_ptr<juce::ComboBox> inputSelector;
+    vantor::Layout::Section* selectorSection = nullptr;
     juce::Label nameLabel;
     SetupPanelContext context;
     juce::WeakReference<ChannelStrip> self;
