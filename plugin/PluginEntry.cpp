@@ -1,4 +1,5 @@
 #include "editor/Peer.h"
+#include "panels/SetupPanelFactory.h"
 #include "processor/PluginProcessor.h"
 
 // The factory the format wrappers call for every new plug-in instance. Only the file meter makes a
@@ -8,6 +9,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new Audio::PluginProcessor (juce::JUCEApplicationBase::isStandaloneApp());
     processor->setEditorFactory ([] (Audio::PluginProcessor& p) -> juce::AudioProcessorEditor*
-                                 { return new Peer (p, PanelMakers{}); });
+                                 { return new Peer (p, PanelMakers{SetupPanelFactory::makePanel, {}}); });
     return processor;
 }

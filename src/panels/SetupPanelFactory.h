@@ -76,6 +76,11 @@ public:
     // Whether a change of the audio set-up would discard measured data.
     static bool hasMeasuredData (const SetupPanelContext& context);
 
+    // What the pages reach through the window.
+    static SetupPanelContext getContext (Peer& editor);
+    // The window's maker of the SETUP panel's content.
+    static std::unique_ptr<juce::Component> makePanel (Peer& editor);
+
     // A new panel holding all pages.
     static std::unique_ptr<OnePageSectionComponent> create (Peer& editor);
     static std::unique_ptr<OnePageSectionComponent> create (const SetupPanelContext& context);

@@ -1,9 +1,12 @@
-#include "SetupTestSupport.h"
+#include "panels/SetupPanelFactory.h"
+
+#include "editor/Peer.h"
+#include "engine/StateKeys.h"
+#include "toolkit/HideableDialogPanel.h"
 
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
 #include "editor/ColorTheme.h"
-#include "editor/PluginLookAndFeel.h"
 #include "engine/IOManager.h"
 #include "panels/ColorThemePreviewComponent.h"
 #include "toolkit/OnePageSectionComponent.h"
@@ -14,54 +17,77 @@ namespace
 {
 using C = juce::AudioChannelSet;
 
-// The SETUP panel in a window on the desktop, as the editor shows it.
+// The editor in a window of its own, off the screen and away from other display tests' windows,
+// with SETUP opened through its flag.
 class SetupPanelDisplayTest : public ::testing::Test
 {
 protected:
     SetupPanelDisplayTest()
     {
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-        auto layout = window.processor.getBusesLayout();
+        auto layout = processor.getBusesLayout();
         layout.inputBuses.getReference (0) = C::create5point1();
         layout.outputBuses.getReference (0) = C::create5point1();
-        window.processor.setBusesLayout (layout);
-        window.processor.getIOManager().setInternalChannelSet (C::create5point1(), juce::sendNotification);
-        window.processor.getIOManager().setChannelRouting (5, 3, true);
-        window.processor.getIOManager().setChannelRouting (3, 3, false);
-        window.processor.getIOManager().setInternalLabel (3, "Sub");
+        processor.setBusesLayout (layout);
+        auto& io = processor.getIOManager();
+        io.setInternalChannelSet (C::create5point1(), juce::sendNotification);
+        io.setChannelRouting (5, 3, true);
+        io.setChannelRouting (3, 3, false);
+        io.setInternalLabel (3, "Sub");
 
-        auto context = window.context();
-        context.colorThemeManager = &themes;
-        panel = SetupPanelFactory::create (context);
-        panel->setBounds (0, 0, 560, 460);
-        window.addAndMakeVisible (*panel);
-        window.setSize (560, 460);
-        window.setTopLeftPosition (-3000, -3000); // off the screen, away from other tests' windows
+        peer = std::make_unique<Peer> (processor, PanelMakers{SetupPanelFactory::makePanel, {}});
+        // SETUP covers the main panel; give its meter column the width the bar meters take, so the
+        // panel is as wide as in the finished window whatever the meters' state.
+        if (auto* meters = peer->getContentRoot().findSection ("*/LeftPanel", false))
+        {
+            meters->setMinWidth (meterColumnWidth);
+            peer->getContentRoot().updateLayout();
+        }
+        window.setTopLeftPosition (-3000, 60);
+        window.setSize (10, 10);
         window.addToDesktop (0);
         window.setVisible (true);
+        window.addAndMakeVisible (*peer);
+        window.setSize (peer->getWidth(), peer->getHeight());
+        testgui::pumpFor (20);
+
+        peer->getUiTree().setProperty (StateKeys::Window::showSetup(), true, nullptr);
+        testgui::pumpUntil ([this] { return setupDialog() != nullptr; });
         testgui::pumpFor (50);
+        if (auto* dialog = setupDialog())
+            panel = dynamic_cast<OnePageSectionComponent*> (dialog->content.get());
     }
 
     ~SetupPanelDisplayTest() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         testgui::pumpFor (20);
-        panel.reset();
+        peer.reset();
         window.removeFromDesktop();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    HideableDialogPanel* setupDialog()
+    {
+        for (const auto& e : peer->getOverlayPlacer().getOverlays())
+            if (auto* c = e->container.get(); c != nullptr && !c->isDismissing())
+                if (auto* d = dynamic_cast<HideableDialogPanel*> (c->getContent());
+                    d != nullptr && d->header != nullptr && d->header->title == "SETUP")
+                    return d;
+        return nullptr;
     }
 
     juce::Image renderPage (const juce::String& title, const juce::String& name)
     {
         panel->itemClicked (title);
         testgui::pumpFor (30);
-        return testgui::renderComponent (*panel, "panels", name);
+        return testgui::renderComponent (*setupDialog(), "panels", name);
     }
 
-    PluginLookAndFeel look;
-    SetupWindow window;
-    ColorThemeManager themes{{window.uiTree, "colorThemeManager"}};
-    std::unique_ptr<OnePageSectionComponent> panel;
+    static constexpr int meterColumnWidth = 200;
+
+    Audio::PluginProcessor processor;
+    juce::Component window;
+    std::unique_ptr<Peer> peer;
+    OnePageSectionComponent* panel = nullptr;
 };
 
 // Whether the section's component lies wholly inside the panel's visible part.
@@ -76,6 +102,9 @@ bool isWhollyVisible (OnePageSectionComponent& panel, juce::Component* c)
 
 TEST_F (SetupPanelDisplayTest, RendersEveryPage)
 {
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getItemNames(),
+               juce::StringArray ({"GENERAL", "AUDIO", "LOOK", "LOUDNESS/TRUE PEAK", "HISTORY"}));
     const auto general = renderPage ("GENERAL", "setup-general");
     EXPECT_GT (testgui::countPixelsNotOf (general, juce::Colour (0xff1b2028)), 1000);
     auto* version =
@@ -87,7 +116,8 @@ TEST_F (SetupPanelDisplayTest, RendersEveryPage)
         ASSERT_NE (button, nullptr);
         EXPECT_TRUE (isWhollyVisible (*panel, button)) << button->getButtonText();
         // The text fits its button.
-        EXPECT_GE (button->getWidth(), look.getTextButtonWidthToFitText (*button, button->getHeight()))
+        EXPECT_GE (button->getWidth(),
+                   button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight()))
             << button->getButtonText();
     }
 
@@ -107,12 +137,16 @@ TEST_F (SetupPanelDisplayTest, RendersEveryPage)
 
 TEST_F (SetupPanelDisplayTest, RendersTheLookPageWithTheThemeMenuOpen)
 {
+    ASSERT_NE (panel, nullptr);
     panel->itemClicked ("LOOK");
     testgui::pumpFor (30);
     auto* box = dynamic_cast<juce::ComboBox*> (
         panel->getPageRoot()->findSection ("*/COLOR THEME/Content", false)->getChildren()[0]->getComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getText(), "Theme1");
+    // A menu opens inside the part of the window that is on the screen.
+    window.setTopLeftPosition (0, 0);
+    testgui::pumpFor (20);
     // An open menu closes as soon as nothing of ours has the focus.
     box->setWantsKeyboardFocus (true);
     box->grabKeyboardFocus();
@@ -128,10 +162,10 @@ TEST_F (SetupPanelDisplayTest, RendersTheLookPageWithTheThemeMenuOpen)
     juce::Component::SafePointer<juce::Component> menu (findMenu());
     ASSERT_NE (menu, nullptr);
 
-    // The panel with the menu drawn under its box (the window lies off the screen, so the real menu
-    // was moved onto it).
-    auto image = testgui::paintComponent (*panel);
-    const auto at = panel->getLocalPoint (box, juce::Point<int> (0, box->getHeight()));
+    // The panel with the menu drawn where it opened.
+    auto* dialog = setupDialog();
+    auto image = testgui::paintComponent (*dialog);
+    const auto at = dialog->getLocalPoint (menu, juce::Point<int>());
     const auto menuImage = testgui::paintComponent (*menu);
     const juce::Rectangle<int> menuArea (at.x, at.y, menuImage.getWidth(), menuImage.getHeight());
     juce::Image combined (juce::Image::ARGB, std::max (image.getWidth(), menuArea.getRight()),
