@@ -393,6 +393,8 @@ void FileMeterComponent::createLayers()
             if (auto* source = view.findInspectionDataSource (layer))
                 inspection->addDataSource (source, label, tolerance);
         inspection->setAlwaysOnTop (true);
+        // An empty legend would stand over the plot: it shows while the mouse inspects.
+        inspection->setValue (&InspectionLayer::ViewableIDs::showLegend, false);
         view.addLayer (std::move (inspection));
     }
 
@@ -682,6 +684,23 @@ void FileMeterComponent::mouseUp (const juce::MouseEvent& event)
         return;
     if (menuShower)
         menuShower (*this, createMenu());
+}
+
+void FileMeterComponent::mouseEnter (const juce::MouseEvent& event)
+{
+    showLegend (event.eventComponent == &view || view.isParentOf (event.eventComponent));
+}
+
+void FileMeterComponent::mouseExit (const juce::MouseEvent&)
+{
+    // Moving between the layers leaves one and enters the next, which shows it again.
+    showLegend (false);
+}
+
+void FileMeterComponent::showLegend (bool shown)
+{
+    if (auto* inspection = view.findLayer ("inspection"))
+        inspection->setValue (&InspectionLayer::ViewableIDs::showLegend, shown);
 }
 
 juce::PopupMenu FileMeterComponent::createMenu()

@@ -129,6 +129,9 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    // The read-out's legend shows while the mouse is over the history.
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
     void run() override;
 
 private:
@@ -142,6 +145,7 @@ private:
     void openAudioFile (const juce::File& file);
     void openSession (const juce::File& file);
     void showWholeRange (const Audio::TimeRange& range);
+    void showLegend (bool shown);
     void onProfileChanged();
     void finishPass();
 

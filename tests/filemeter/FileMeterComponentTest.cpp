@@ -424,6 +424,21 @@ TEST (FileMeterComponent, LayersAndTheirMenu)
     EXPECT_TRUE (inspection->inspect (Time (48000, 48000.0)));
     ASSERT_NE (inspection->getLegend(), nullptr);
     EXPECT_EQ (inspection->getLegend()->getRows().size(), 3u);
+    // Its legend shows only while the mouse is over the history.
+    EXPECT_FALSE (inspection->getLegend()->isVisible());
+    const auto hover = [&meter] (juce::Component& where, testgui::Mouse kind)
+    {
+        testgui::send (static_cast<juce::MouseListener&> (meter), kind,
+                       testgui::mouseEvent (where, {100.0f, 100.0f}));
+    };
+    hover (*view.findLayer ("momentary"), testgui::Mouse::enter);
+    EXPECT_TRUE (inspection->getLegend()->isVisible());
+    hover (*view.findLayer ("momentary"), testgui::Mouse::exit);
+    hover (*inspection, testgui::Mouse::enter);
+    EXPECT_TRUE (inspection->getLegend()->isVisible());
+    hover (*inspection, testgui::Mouse::exit);
+    hover (meter, testgui::Mouse::enter);
+    EXPECT_FALSE (inspection->getLegend()->isVisible());
 
     // A right click anywhere in the history opens the overlay's menu; a left click does not.
     int menus = 0;
