@@ -1,6 +1,7 @@
 // The window's history panel and commands in the real window, over 30 s of measured programme.
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
+#include "common/NativeKeys.h"
 #include "editor/CommandIds.h"
 #include "editor/Peer.h"
 #include "engine/ProgrammeSignal.h"
@@ -141,4 +142,40 @@ TEST (PeerHistoryDisplay, KeysReachTheWindowsCommands)
     juce::ApplicationCommandInfo info (CommandIds::saveReportToFile);
     ASSERT_NE (peer.getCommandManager().getTargetForCommand (CommandIds::saveReportToFile, info), nullptr);
     EXPECT_EQ (info.shortName, "Save report to file");
+}
+
+TEST (PeerHistoryDisplay, CopyShortcutResetsOncePerKeyStroke)
+{
+    struct Changes : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key) override
+        {
+            if (key == StateKeys::Engine::resetAllSignal())
+                ++count;
+        }
+        int count = 0;
+    } changes;
+
+    Audio::PluginProcessor processor;
+    ShownPeer shown (processor);
+    auto& peer = *shown.peer;
+    auto engine = processor.getEngineState();
+    engine.addListener (&changes);
+    peer.setWantsKeyboardFocus (true);
+    peer.grabKeyboardFocus();
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return peer.hasKeyboardFocus (true); }));
+
+    // A real stroke through the window: the command asks for both key edges, taken from the
+    // keyboard state the windowing system keeps.
+    const auto window = (unsigned long)(juce::pointer_sized_int)shown.window.getPeer()->getNativeHandle();
+    constexpr unsigned long controlKey = 0xffe3, cKey = 0x63;
+    ASSERT_TRUE (testgui::sendNativeKey (window, controlKey, true));
+    ASSERT_TRUE (testgui::sendNativeKey (window, cKey, true));
+    testgui::pumpFor (100);
+    ASSERT_TRUE (testgui::sendNativeKey (window, cKey, false));
+    ASSERT_TRUE (testgui::sendNativeKey (window, controlKey, false));
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return changes.count > 0; }, 2000));
+    testgui::pumpFor (200);
+    EXPECT_EQ (changes.count, 1);
+    engine.removeListener (&changes);
 }
