@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Time.h"
+#include "history/LayerImageCache.h"
 
 #include <juce_events/juce_events.h>
 
@@ -177,9 +178,14 @@ protected:
         back.clear();
         back.reserve (width);
         if (provider == nullptr || !range.isValid() || width == 0)
-            return layer.parts.swapIn (back);
+            return layer.parts.swapIn (back, [&layer] { layer.parts.drawing.invalidate(); });
         layer.fillDrawData (*provider, range, width, back, this->cancelRequested);
-        return layer.parts.swapIn (back, [&layer] { layer.drawDataSwapped(); });
+        return layer.parts.swapIn (back,
+                                   [&layer]
+                                   {
+                                       layer.drawDataSwapped();
+                                       layer.parts.drawing.invalidate();
+                                   });
     }
 
 private:
@@ -258,9 +264,12 @@ public:
             fills[0][state] = (methods->*first) (layer, state);
             fills[1][state] = (methods->*second) (layer, state);
         }
+        drawing.invalidate();
         return true;
     }
 
     Fills fills[2];
     std::unique_ptr<Updater> updater;
+    // The drawing while its inputs stay the same; the swap invalidates it.
+    LayerImageCache drawing;
 };

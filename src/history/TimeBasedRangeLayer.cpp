@@ -55,10 +55,26 @@ bool TimeBasedRangeLayer::canPlace (const Audio::TimeRange& range) const
 
 void TimeBasedRangeLayer::valueChanged (ViewableId)
 {
+    parts.drawing.invalidate();
     requestUpdate();
 }
 
+void TimeBasedRangeLayer::scaleDescriptionChanged()
+{
+    parts.drawing.invalidate();
+}
+
+void TimeBasedRangeLayer::valueTransformsChanged()
+{
+    parts.drawing.invalidate();
+}
+
 void TimeBasedRangeLayer::draw (juce::Graphics& g)
+{
+    parts.drawing.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& image) { render (image); });
+}
+
+void TimeBasedRangeLayer::render (juce::Graphics& g)
 {
     const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
@@ -132,6 +148,7 @@ juce::Rectangle<int> TimeBasedRangeLayer::getLayerBounds()
 
 void TimeBasedRangeLayer::highlightStateChanged()
 {
+    parts.drawing.invalidate();
     repaintArea ({});
 }
 

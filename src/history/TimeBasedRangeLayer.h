@@ -56,6 +56,8 @@ public:
 
     void valueChanged (ViewableId id) override;
     void draw (juce::Graphics& g) override;
+    void scaleDescriptionChanged() override;
+    void valueTransformsChanged() override;
     void viewResized() override;
     void viewLookAndFeelChanged() override;
     juce::Rectangle<int> getLayerBounds() override;
@@ -68,6 +70,8 @@ private:
                        std::vector<RangeItem>& out, const std::atomic<bool>& cancel);
     void drawDataSwapped() {}
     bool canPlace (const Audio::TimeRange& range) const;
+    // The band, drawn into the layer's cached image.
+    void render (juce::Graphics& g);
     void refreshFills();
 
     DataLayerParts<TimeBasedRangeLayer, DataProvider, RangeItem> parts;

@@ -39,6 +39,7 @@ void TimeBasedValueLayer::setPointMarkerMode (int mode)
     if (mode == pointMarkerMode)
         return;
     pointMarkerMode = mode;
+    parts.drawing.invalidate();
     repaintArea ({});
 }
 
@@ -77,10 +78,26 @@ bool TimeBasedValueLayer::canDraw (const Audio::TimeRange& range) const
 
 void TimeBasedValueLayer::valueChanged (ViewableId)
 {
+    parts.drawing.invalidate();
     requestUpdate();
 }
 
+void TimeBasedValueLayer::scaleDescriptionChanged()
+{
+    parts.drawing.invalidate();
+}
+
+void TimeBasedValueLayer::valueTransformsChanged()
+{
+    parts.drawing.invalidate();
+}
+
 void TimeBasedValueLayer::draw (juce::Graphics& g)
+{
+    parts.drawing.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& image) { render (image); });
+}
+
+void TimeBasedValueLayer::render (juce::Graphics& g)
 {
     const juce::ScopedLock sl (parts.lock);
     const auto range = getTimeRange();
@@ -164,6 +181,7 @@ juce::Rectangle<int> TimeBasedValueLayer::getLayerBounds()
 
 void TimeBasedValueLayer::highlightStateChanged()
 {
+    parts.drawing.invalidate();
     repaintArea ({});
 }
 

@@ -76,6 +76,8 @@ public:
     // LayerBaseView
     void valueChanged (ViewableId id) override;
     void draw (juce::Graphics& g) override;
+    void scaleDescriptionChanged() override;
+    void valueTransformsChanged() override;
     void viewResized() override;
     void viewLookAndFeelChanged() override;
     void visibilityChanged() override;
@@ -91,6 +93,8 @@ protected:
     // Whether the front buffer can be drawn for the range: called under the lock.
     bool canDraw (const Audio::TimeRange& range) const;
     void refreshFills();
+    // The curve and its dots, drawn into the layer's cached image.
+    void render (juce::Graphics& g);
 
     using Parts = DataLayerParts<TimeBasedValueLayer, DataProvider, ValueItem>;
     Parts parts;

@@ -269,3 +269,42 @@ TEST (TruePeakLayer, TheStripIsHalfTransparentBlack)
     EXPECT_EQ (image.getPixelAt (50, 8).getAlpha(), 0x80);
     EXPECT_EQ (layer.findColour (TruePeakLayer::backgroundColourId), juce::Colour (0x80000000));
 }
+
+TEST (TimeBasedValueLayer, TheKeptDrawingFollowsEveryChangeOfWhatItShows)
+{
+    auto layer = showing ({valueAt (1.0, -20), valueAt (9.0, -40)}, seconds (0, 10));
+    const auto pixels = [&] { return testgui::paintComponent (*layer); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    const auto first = pixels();
+    EXPECT_TRUE (same (pixels(), first)) << "nothing changed: the same drawing";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another range", [&] { layer->setValue (&LayerIds::timeRange, TimeRange::toVar (seconds (0, 20))); }},
+        {"dots", [&] { layer->setPointMarkerMode (TimeBasedValueLayer::alwaysDots); }},
+        {"dimmed", [&] { layer->setHighlightState (LayeredTimeLineView::LayerBaseView::dimmed); }},
+        {"another scale", [&] { layer->setScaleDescription (vantor::ScaleDescription (-30.0f, 0.0f)); }},
+    };
+    auto before = first;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.change();
+        const auto after = pixels();
+        EXPECT_FALSE (same (after, before));
+        EXPECT_TRUE (same (pixels(), after)) << "the kept drawing is the new one";
+        EXPECT_TRUE (same (pixels(), after));
+        before = after;
+    }
+}
