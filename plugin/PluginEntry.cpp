@@ -1,4 +1,5 @@
 #include "editor/Peer.h"
+#include "panels/ReportPanelFactory.h"
 #include "panels/SetupPanelFactory.h"
 #include "processor/PluginProcessor.h"
 
@@ -8,7 +9,8 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new Audio::PluginProcessor (juce::JUCEApplicationBase::isStandaloneApp());
-    processor->setEditorFactory ([] (Audio::PluginProcessor& p) -> juce::AudioProcessorEditor*
-                                 { return new Peer (p, PanelMakers{SetupPanelFactory::makePanel, {}}); });
+    processor->setEditorFactory (
+        [] (Audio::PluginProcessor& p) -> juce::AudioProcessorEditor*
+        { return new Peer (p, PanelMakers{SetupPanelFactory::makePanel, ReportPanelFactory::makePanel}); });
     return processor;
 }

@@ -1,6 +1,7 @@
 #include "panels/ReportPanelFactory.h"
 
 #include "editor/CommandIds.h"
+#include "editor/Peer.h"
 #include "panels/PanelLookAndFeel.h"
 #include "panels/PanelSliderLookAndFeel.h"
 #include "profiles/ConstantLogger.h"
@@ -42,6 +43,21 @@ Section* contentOf (Section& row)
     return row.findSection ("*/Content", false);
 }
 } // namespace
+
+ReportPanelFactory::Context ReportPanelFactory::getContext (Peer& editor)
+{
+    return {editor.getPluginProcessor().getConstantLogger(), &editor.getCommandManager()};
+}
+
+std::unique_ptr<juce::Component> ReportPanelFactory::makePanel (Peer& editor)
+{
+    return create (editor);
+}
+
+std::unique_ptr<OnePageSectionComponent> ReportPanelFactory::create (Peer& editor)
+{
+    return create (getContext (editor));
+}
 
 std::unique_ptr<OnePageSectionComponent> ReportPanelFactory::create (const Context& context)
 {

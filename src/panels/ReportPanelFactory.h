@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Peer;
 namespace Audio
 {
 class ConstantLogger;
@@ -31,6 +32,12 @@ public:
 
     ReportPanelFactory() = delete;
 
+    // The window's logger and command manager.
+    static Context getContext (Peer& editor);
+    // The EXPORT panel of the window: what the window's panel maker hands over.
+    static std::unique_ptr<juce::Component> makePanel (Peer& editor);
+
+    static std::unique_ptr<OnePageSectionComponent> create (Peer& editor);
     static std::unique_ptr<OnePageSectionComponent> create (const Context& context);
     // Removes every page and builds "PARAMETER", "REPORT" and "CONSTANT LOG" anew, keeping the
     // scroll position.
