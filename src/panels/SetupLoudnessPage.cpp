@@ -1,6 +1,7 @@
 #include "panels/SetupPanelFactory.h"
 
 #include "editor/ComboBoxProfileManagerSyncronizer.h"
+#include "editor/Peer.h"
 #include "engine/StateKeys.h"
 #include "history/HistoryScales.h"
 #include "panels/ColoredScaleDescriptionModifierComponent.h"
@@ -240,7 +241,11 @@ SetupPanelFactory::createMeasurementProfilesContent (OnePageSectionComponent& pa
         auto* standard = content->addSection ("Standard");
         standard->setHeight (h);
         std::unique_ptr<juce::ComboBox> box;
-        if (context.overlayPlacer != nullptr)
+        if (context.peer != nullptr)
+        {
+            box = ComboBoxProfileManagerSyncronizer::createComboBox (*context.peer);
+        }
+        else if (context.overlayPlacer != nullptr)
         {
             auto editor =
                 std::make_unique<ContextEditor> (context.processor, context.uiTree, *context.overlayPlacer);
@@ -322,8 +327,8 @@ SetupPanelFactory::createMeasurementProfilesContent (OnePageSectionComponent& pa
     return page;
 }
 
-std::unique_ptr<Section> SetupPanelFactory::createMeasurementProfilesContent (OnePageSectionComponent&, Peer&)
+std::unique_ptr<Section> SetupPanelFactory::createMeasurementProfilesContent (OnePageSectionComponent& panel,
+                                                                              Peer& editor)
 {
-    // The window builds its pages through the context it fills from itself.
-    return createPageContentSection ("LOUDNESS");
+    return createMeasurementProfilesContent (panel, getContext (editor));
 }
