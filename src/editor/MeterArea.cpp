@@ -1,8 +1,15 @@
 #include "editor/MeterArea.h"
 
+#include "editor/ColorTheme.h"
+#include "editor/DefaultColorDescriptions.h"
+#include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
+#include "processor/PluginProcessor.h"
 #include "profiles/Profile.h"
+#include "profiles/ProfileManager.h"
 #include "views/BaseNumericView.h"
+#include "views/NumericViewableIDs.h"
+#include "views/PeerInterface.h"
 
 namespace MeterArea
 {
@@ -127,5 +134,62 @@ void applyTruePeakNumberLook (BaseNumericView& view, const TruePeakNumberLook& l
 {
     view.setColour (BaseNumericView::numberColourId, look.colour);
     view.setNumberUnderlined (look.underlined);
+}
+
+void updateTruePeakOverLight (ValueInScopedView<float>& light, const ColoredScaleDescription& truePeakZones,
+                              float maxTruePeak)
+{
+    setTruePeakOverColours (light, getTopZoneColour (truePeakZones));
+    light.setValue (&ValueInScopedView<float>::ViewableIDs::reflectedValue, juce::var ((double)maxTruePeak));
+}
+
+void updateTruePeakNumberColour (PeerInterface& editor, BaseNumericView& view,
+                                 const RealtimeParameter<float>& channelMaximum,
+                                 const ColoredScaleDescription& truePeakZones, bool handValue)
+{
+    auto& processor = editor.getProcessor();
+    const float channel = channelMaximum.get();
+    // Mid-reset the maxima are about to be cleared; their colours would flash the old verdict.
+    if (!processor.isResetPending())
+    {
+        const auto& profile = processor.getProfileManager().getActiveProfile();
+        applyTruePeakNumberLook (view, getTruePeakNumberLook (profile, getTopZoneColour (truePeakZones), channel,
+                                                              processor.getRealtimeParameters().maxTruePeak.get()));
+    }
+    // The value itself is always shown, so a reset's cleared maximum is never missed.
+    if (handValue)
+        view.setValue (&NumericViewableIDs::numberDisplay, juce::var ((double)channel));
+}
+
+void applyColorThemeToMeterScales (ColorThemeManager& themes, juce::CachedValue<ColoredScaleDescription>& loudness,
+                                   juce::CachedValue<ColoredScaleDescription>& truePeak)
+{
+    for (auto* description : {&loudness, &truePeak})
+    {
+        auto callback = [&themes, description]
+        {
+            const auto themed = applyColorThemeToScale (themes.getTheme(), description->get());
+            if (!(themed == description->get()) || !description->getValueTree().hasProperty (description->getPropertyID()))
+                *description = themed;
+        };
+        themes.listeners.push_back ({{}, callback});
+        callback();
+    }
+}
+
+SwitchableTextButtonLookAndFeel::SwitchableTextButtonLookAndFeel (juce::String onText, juce::String offText)
+    : textOn (std::move (onText)), textOff (std::move (offText))
+{
+    setColour (juce::TextButton::buttonOnColourId, findColour (juce::TextButton::buttonColourId));
+    setColour (juce::TextButton::textColourOnId, findColour (juce::TextButton::textColourOffId));
+}
+
+void SwitchableTextButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
+                                                      bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto& text = button.getToggleState() ? textOn : textOff;
+    if (button.getButtonText() != text)
+        button.setButtonText (text);
+    PluginLookAndFeel::drawButtonText (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 }
 } // namespace MeterArea

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PluginLookAndFeel.h"
+#include "engine/RealtimeParameter.h"
 #include "views/BarMeterCollection.h"
 #include "views/ColoredScaleDescription.h"
 #include "views/ValueInScopedView.h"
@@ -11,6 +13,8 @@
 #include <utility>
 
 class BaseNumericView;
+class ColorThemeManager;
+class PeerInterface;
 namespace Audio
 {
 class RealtimeParameters;
@@ -65,6 +69,36 @@ TruePeakNumberLook getTruePeakNumberLook (const Processing::Profile& profile, ju
                                           float channelMaximum, float overallMaximum);
 // Applies the look; tells the view its value changed when only the underline changed.
 void applyTruePeakNumberLook (BaseNumericView& view, const TruePeakNumberLook& look);
+
+// Recolours "TP-OVER" in the true-peak description's top zone and shows the value.
+void updateTruePeakOverLight (ValueInScopedView<float>& light, const ColoredScaleDescription& truePeakZones,
+                              float maxTruePeak);
+
+// Colours and underlines one channel's maximum true peak against the active profile's limit and the
+// overall maximum; the colours stay while a reset is still pending. With handValue the channel's
+// maximum is also shown.
+void updateTruePeakNumberColour (PeerInterface& editor, BaseNumericView& view,
+                                 const RealtimeParameter<float>& channelMaximum,
+                                 const ColoredScaleDescription& truePeakZones, bool handValue);
+
+// Follows the colour theme with both bar-meter colour descriptions: registers one callback per
+// description with the theme manager and runs each at once. The cached values must outlive the
+// manager's callbacks.
+void applyColorThemeToMeterScales (ColorThemeManager& themes, juce::CachedValue<ColoredScaleDescription>& loudness,
+                                   juce::CachedValue<ColoredScaleDescription>& truePeak);
+
+// A text button that names its state: the on-text while toggled on, else the off-text; both states
+// share one face.
+class SwitchableTextButtonLookAndFeel : public PluginLookAndFeel
+{
+public:
+    SwitchableTextButtonLookAndFeel (juce::String onText, juce::String offText);
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    const juce::String textOn, textOff;
+};
 
 constexpr juce::uint32 lightBackground = 0xff1b2028;
 constexpr juce::uint32 gateColour = 0xffa8b46b;
