@@ -16,6 +16,14 @@ const juce::Array<juce::juce_wchar>& labelWidthCharacters()
     return characters;
 }
 
+// Digits share one advance so the labels line up; signs and points keep their own, or a minus
+// would stand a digit's width apart from its number.
+const juce::Array<juce::juce_wchar>& labelDigits()
+{
+    static const juce::Array<juce::juce_wchar> characters{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    return characters;
+}
+
 int nearest (float x)
 {
     return ComponentView::roundToPixel (x);
@@ -191,7 +199,7 @@ void BarMeterGridView::draw (juce::Graphics& g)
                 continue;
             juce::Path path;
             glyphs.getTextArea (label, roundEdges ((*boxes)[(int)i]), juce::Justification (34), false,
-                                gridCharacters(), path);
+                                labelDigits(), path);
             g.fillPath (path);
         }
     }

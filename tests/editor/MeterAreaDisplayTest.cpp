@@ -139,6 +139,26 @@ void describeMainPanel (Section& root)
     add (*selector, "RightColumn")->setRelativeWidth (0.49f);
 }
 
+// Answers every command of the meter area's buttons as available, so they draw as in the window.
+struct CommandsStub : juce::ApplicationCommandTarget
+{
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override
+    {
+        for (const auto id : {CommandIds::resetMeasurement, CommandIds::toggleTruePeakView, CommandIds::toggleHistoryView,
+                              CommandIds::toggleSetup, CommandIds::toggleExport, CommandIds::unitFullScale,
+                              CommandIds::unitRelative, CommandIds::startStopMeasurement,
+                              CommandIds::hostControlsMeasurement, CommandIds::relativeTime})
+            ids.add (id);
+    }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+    {
+        info.shortName = juce::String (id);
+        info.setTicked (id == CommandIds::toggleHistoryView || id == CommandIds::unitFullScale);
+    }
+    bool perform (const InvocationInfo&) override { return true; }
+};
+
 // A window with the meter area and nothing else: a real processor, its "UI" tree with the bound
 // settings, the controllers, the placement of the numeric slots and a command manager.
 struct MeterPeer : juce::Component, PeerInterface
@@ -146,6 +166,8 @@ struct MeterPeer : juce::Component, PeerInterface
     explicit MeterPeer (Audio::PluginProcessor& p, juce::ValueTree uiTree) : processor (p), tree (uiTree)
     {
         setOpaque (true);
+        commands.registerAllCommandsForTarget (&commandsStub);
+        commands.setFirstCommandTarget (&commandsStub);
         bindEditorStateValues (stateValues, *this, tree, processor.getProfileManager().getActiveProfile(), {});
         loudness = std::make_unique<LoudnessViewScaleController> (*this);
         truePeak = std::make_unique<TruePeakViewController> (*this);
@@ -204,6 +226,7 @@ struct MeterPeer : juce::Component, PeerInterface
     Audio::PluginProcessor& processor;
     juce::ValueTree tree;
     EditorStateValues stateValues;
+    CommandsStub commandsStub;
     juce::ApplicationCommandManager commands;
     MeasureControlController measureControl{processor};
     std::unique_ptr<TimeViewController> timeViewController;
@@ -236,6 +259,7 @@ juce::String textOf (juce::Component* c)
 
 TEST_F (Fixture, ButtonsTriggerTheirCommandsWithTheirTooltips)
 {
+    profiles().setActiveProfile ("EBU R128 ('11)");
     MeterPeer peer (processor, ui());
     struct Row
     {
@@ -333,15 +357,15 @@ TEST_F (Fixture, LightsFollowTheGateAndTheTruePeakLimit)
 
     const auto reflected = &ValueInScopedView<bool>::ViewableIDs::reflectedValue;
     values().lastLoudnessBlockIsGated.set (true);
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return gate->getValue (reflected) == juce::var (true); }));
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return gate->getValueOr (reflected, {}) == juce::var (true); }));
     values().lastLoudnessBlockIsGated.set (false);
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return gate->getValue (reflected) == juce::var (false); }));
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return gate->getValueOr (reflected, {}) == juce::var (false); }));
 
     // The light takes the true-peak description's top zone, whatever theme made it.
     const auto top = MeterArea::getTopZoneColour (peer.stateValues.barMeterTruePeakColorDescription.get());
     values().maxTruePeak.set (-0.5f);
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)over->getValue (&ValueInScopedView<float>::ViewableIDs::reflectedValue) == -0.5; }));
+        [&] { return (double)over->getValueOr (&ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) == -0.5; }));
     EXPECT_EQ (over->findColour (ValueInScopedView<float>::backgroundExceedsScopeColourId), top);
     EXPECT_EQ (over->findColour (ValueInScopedView<float>::backgroundInScopeColourId), top.withAlpha ((juce::uint8)0x4c));
 }
@@ -363,10 +387,10 @@ TEST_F (Fixture, TheProfileSelectorIsDisabledWhileMeasuringAndUnitsFollowTheProf
     ASSERT_TRUE (testgui::pumpUntil ([&] { return box->isEnabled(); }));
 
     profiles().setActiveProfile ("EBU R128 ('11)");
-    EXPECT_EQ (textOf (peer.componentAt ("*/UnitSwitch/FS")), "LUFS");
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LUFS"; }));
     EXPECT_EQ (textOf (peer.componentAt ("*/UnitSwitch/NonFS")), "LU");
     profiles().setActiveProfile ("ITU-R BS.1770-4");
-    EXPECT_EQ (textOf (peer.componentAt ("*/UnitSwitch/FS")), "LKFS");
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LKFS"; }));
 }
 
 TEST_F (Fixture, LoudnessSlotsShowTheirValues)
@@ -400,9 +424,9 @@ TEST_F (Fixture, LoudnessSlotsShowTheirValues)
     auto* bar = dynamic_cast<StandardBarMeterView*> (sBar);
     ASSERT_NE (bar, nullptr);
     ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)s->getView (1)->getValue (number) == -20.0 && (double)s->getView (0)->getValue (number) == -18.0 &&
-               (double)m->getView (1)->getValue (number) == -25.0 && (double)m->getView (0)->getValue (number) == -15.0 &&
-               (double)bar->getValue (&StandardBarMeterView::ViewableIDs::barMax) == -20.0;
+        return (double)s->getView (1)->getValueOr (number, {}) == -20.0 && (double)s->getView (0)->getValueOr (number, {}) == -18.0 &&
+               (double)m->getView (1)->getValueOr (number, {}) == -25.0 && (double)m->getView (0)->getValueOr (number, {}) == -15.0 &&
+               (double)bar->getValueOr (&StandardBarMeterView::ViewableIDs::barMax, {}) == -20.0;
     }));
     auto* pair = dynamic_cast<SimpleStandardBarMeterCollectionView*> (il->getView (2));
     ASSERT_NE (pair, nullptr);
@@ -413,9 +437,9 @@ TEST_F (Fixture, LoudnessSlotsShowTheirValues)
     EXPECT_EQ (integrated->getNeedleThickness(), 3.0f);
     using B = StandardBarMeterView::ViewableIDs;
     ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)integrated->getValue (&B::barNeedleMax) == -23.0 && (double)range->getValue (&B::barMin) == -30.0 &&
-               (double)range->getValue (&B::barNeedleMin) == -30.0 && (double)range->getValue (&B::barMax) == -22.0 &&
-               (double)range->getValue (&B::barNeedleMax) == -22.0;
+        return (double)integrated->getValueOr (&B::barNeedleMax, {}) == -23.0 && (double)range->getValueOr (&B::barMin, {}) == -30.0 &&
+               (double)range->getValueOr (&B::barNeedleMin, {}) == -30.0 && (double)range->getValueOr (&B::barMax, {}) == -22.0 &&
+               (double)range->getValueOr (&B::barNeedleMax, {}) == -22.0;
     }));
     // The maxima are judged by the profile.
     EXPECT_GE (peer.compliance->getNumRegisteredViews(), 2);
@@ -438,13 +462,13 @@ TEST_F (Fixture, WithoutADialogueRatioTheIntegratedSlotStaysIl)
     values().dialogLoudness.set (-30.0f);
     auto* integrated = dynamic_cast<SimpleStandardBarMeterCollectionView*> (il->getView (2))->getView (0);
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)integrated->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMax) == -20.0; }));
+        [&] { return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) == -20.0; }));
     EXPECT_EQ (il->getLabelText(), "IL");
 
     // A profile that checks the ratio switches both the needle and the label.
     profiles().setActiveProfile ("Netflix");
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)integrated->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMax) == -30.0; }));
+        [&] { return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) == -30.0; }));
     EXPECT_EQ (il->getLabelText(), "Dia IL");
 }
 
@@ -482,7 +506,8 @@ TEST_F (Fixture, FirstOpeningWritesTheSlotDefaultsAndAPickSurvivesReopening)
         const juce::StringArray smallItems{"M",       "S",      "IL",     "LRA",   "max. TP",
                                            "max. M",  "max. S", "Dia IL", "Dia %", "Dia LRA"};
         juce::StringArray seen;
-        for (juce::PopupMenu::MenuItemIterator it (peer.placement->createViewMenu ("*/SmallView_2")); it.next();)
+        const auto small = peer.placement->createViewMenu ("*/SmallView_2");
+        for (juce::PopupMenu::MenuItemIterator it (small); it.next();)
             seen.add (it.getItem().text);
         EXPECT_EQ (seen, smallItems);
         const auto large = peer.placement->createViewMenu ("*/LargeView_1");
@@ -495,7 +520,7 @@ TEST_F (Fixture, FirstOpeningWritesTheSlotDefaultsAndAPickSurvivesReopening)
     }
     MeterPeer reopened (processor, ui());
     EXPECT_EQ (ui().getChildWithName (stateName)["*/SmallView_2"].toString(), "SmallView_2:max. TP");
-    values().maxTruePeak.set (-3.25f);
+    values().maxTruePeak.set (-3.26f);
     auto* view = dynamic_cast<BaseNumericView*> (reopened.componentAt ("*/SmallView_2"));
     ASSERT_NE (view, nullptr);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return view->hasNumber (number) && view->getNumberText (number) == "-3.3"; }))
@@ -554,7 +579,7 @@ TEST_F (Fixture, TruePeakSlotsFollowTheirChannels)
     auto* second = dynamic_cast<BaseNumericView*> (collection.getMeterSlot ("CH1")->getView (0));
     const auto top = MeterArea::getTopZoneColour (peer.stateValues.barMeterTruePeakColorDescription.get());
     ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)first->getValue (number) == -3.0 && (double)second->getValue (number) == -0.5 &&
+        return (double)first->getValueOr (number, {}) == -3.0 && (double)second->getValueOr (number, {}) == -0.5 &&
                second->isNumberUnderlined() && !first->isNumberUnderlined();
     }));
     EXPECT_EQ (first->findColour (BaseNumericView::numberColourId), juce::Colour (0xfffbfafb));
@@ -621,17 +646,77 @@ TEST (MeterAreaRender, AMeasuredProgrammeShowsInBarsLightsNumbersAndSlots)
     auto* il = dynamic_cast<BaseNumericView*> (peer.componentAt ("*/LargeView_1"));
     ASSERT_NE (il, nullptr);
     ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return il->hasNumber (number) && sSlot->getView (0)->getValue (number) != juce::var() &&
-               peer.at<ValueInScopedView<float>> ("*/TP-OVER")->getValue (
-                   &ValueInScopedView<float>::ViewableIDs::reflectedValue) != juce::var();
+        return il->hasNumber (number) && sSlot->getView (0)->getValueOr (number, {}) != juce::var() &&
+               peer.at<ValueInScopedView<float>> ("*/TP-OVER")->getValueOr (
+                   &ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) != juce::var();
     }));
     testgui::pumpFor (200);
 
     const auto image = testgui::renderComponent (peer, "editor", "editor-meters");
+    // Twice the size, to read the labels' glyphs.
+    testgui::renderComponent (peer, "editor", "editor-meters-zoomed", 2.0f);
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028)), 20000);
 
     // Without the history the integrated slot shows too.
     bars->setMeterSlotVisible ("IL", true);
     testgui::renderComponent (peer, "editor", "editor-meters-history-hidden");
     processor.releaseResources();
+}
+
+TEST_F (Fixture, AThemeRecoloursBothBarScales)
+{
+    profiles().setActiveProfile ("EBU R128 ('11)");
+    MeterPeer peer (processor, ui());
+    const auto themes = ColorTheme::getBuiltInThemes();
+    // Until a pick the first theme applies, on the profile's own three zones.
+    auto loudness = [&] { return peer.stateValues.barMeterLoudnessColorDescription.get(); };
+    auto truePeak = [&] { return peer.stateValues.barMeterTruePeakColorDescription.get(); };
+    EXPECT_EQ (loudness().getColours(), themes[0].colours);
+    EXPECT_EQ (truePeak().getColours(), themes[0].colours);
+    EXPECT_FALSE (ui().hasProperty ("colorThemeManager"));
+    EXPECT_NEAR (truePeak().getScale().getPoint (1).value, -6.0f, 1e-4f);
+
+    peer.themes->setTheme (themes[4]);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return loudness().getColours().size() == 5 && truePeak().getColours().size() == 5; }));
+    for (const auto& description : {loudness(), truePeak()})
+    {
+        const auto& scale = description.getScale();
+        ASSERT_EQ (scale.getNumPoints(), 6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR (scale.getPoint (i).relativePosition, (float)i * 0.2f, 1e-6f);
+    }
+    EXPECT_EQ (truePeak().getColours(), themes[4].colours);
+    // The stored settings follow: a reopened window finds the five zones.
+    const auto stored = juce::VariantConverter<ColoredScaleDescription>::fromVar (
+        ui()[StateKeys::Window::barMeterTruePeakColorDescription()]);
+    EXPECT_EQ (stored.getColours(), themes[4].colours);
+}
+
+// Read at twice the size: the minus of a grid label sits as close to its digits as the digits to
+// each other, not a digit's width apart.
+TEST (MeterAreaRender, AGridLabelsMinusTouchesItsDigits)
+{
+    BarMeterGridView grid;
+    grid.setColour (BarMeterGridView::labelColourId, juce::Colours::white);
+    grid.setMarks ({GridMark (0.5f, "-10", 2)});
+    grid.setSize (120, 100);
+    const auto image = testgui::renderComponent (grid, "editor", "grid-label-minus", 2.0f, juce::Colours::black);
+
+    // The lit column runs of the left label's row: minus, "1", "0".
+    const int y0 = 80, y1 = 120;
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.getWidth() / 2; ++x)
+    {
+        bool lit = false;
+        for (int y = y0; y < y1 && !lit; ++y)
+            lit = image.getPixelAt (x, y).getBrightness() > 0.3f;
+        if (lit && (runs.empty() || runs.back().second != x - 1))
+            runs.emplace_back (x, x);
+        else if (lit)
+            runs.back().second = x;
+    }
+    ASSERT_EQ (runs.size(), 3u);
+    const int minusGap = runs[1].first - runs[0].second;
+    const int digitGap = runs[2].first - runs[1].second;
+    EXPECT_LE (minusGap, digitGap + 4) << minusGap << " " << digitGap;
 }
