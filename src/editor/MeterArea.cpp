@@ -153,15 +153,17 @@ void updateTruePeakNumberColour (PeerInterface& editor, BaseNumericView& view,
     if (!processor.isResetPending())
     {
         const auto& profile = processor.getProfileManager().getActiveProfile();
-        applyTruePeakNumberLook (view, getTruePeakNumberLook (profile, getTopZoneColour (truePeakZones), channel,
-                                                              processor.getRealtimeParameters().maxTruePeak.get()));
+        applyTruePeakNumberLook (view,
+                                 getTruePeakNumberLook (profile, getTopZoneColour (truePeakZones), channel,
+                                                        processor.getRealtimeParameters().maxTruePeak.get()));
     }
     // The value itself is always shown, so a reset's cleared maximum is never missed.
     if (handValue)
         view.setValue (&NumericViewableIDs::numberDisplay, juce::var ((double)channel));
 }
 
-void applyColorThemeToMeterScales (ColorThemeManager& themes, juce::CachedValue<ColoredScaleDescription>& loudness,
+void applyColorThemeToMeterScales (ColorThemeManager& themes,
+                                   juce::CachedValue<ColoredScaleDescription>& loudness,
                                    juce::CachedValue<ColoredScaleDescription>& truePeak)
 {
     for (auto* description : {&loudness, &truePeak})
@@ -169,7 +171,8 @@ void applyColorThemeToMeterScales (ColorThemeManager& themes, juce::CachedValue<
         auto callback = [&themes, description]
         {
             const auto themed = applyColorThemeToScale (themes.getTheme(), description->get());
-            if (!(themed == description->get()) || !description->getValueTree().hasProperty (description->getPropertyID()))
+            if (!(themed == description->get()) ||
+                !description->getValueTree().hasProperty (description->getPropertyID()))
                 *description = themed;
         };
         themes.listeners.push_back ({{}, callback});
@@ -185,7 +188,8 @@ SwitchableTextButtonLookAndFeel::SwitchableTextButtonLookAndFeel (juce::String o
 }
 
 void SwitchableTextButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
-                                                      bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+                                                      bool shouldDrawButtonAsHighlighted,
+                                                      bool shouldDrawButtonAsDown)
 {
     const auto& text = button.getToggleState() ? textOn : textOff;
     if (button.getButtonText() != text)

@@ -84,7 +84,8 @@ void updateTruePeakNumberColour (PeerInterface& editor, BaseNumericView& view,
 // Follows the colour theme with both bar-meter colour descriptions: registers one callback per
 // description with the theme manager and runs each at once. The cached values must outlive the
 // manager's callbacks.
-void applyColorThemeToMeterScales (ColorThemeManager& themes, juce::CachedValue<ColoredScaleDescription>& loudness,
+void applyColorThemeToMeterScales (ColorThemeManager& themes,
+                                   juce::CachedValue<ColoredScaleDescription>& loudness,
                                    juce::CachedValue<ColoredScaleDescription>& truePeak);
 
 // A text button that names its state: the on-text while toggled on, else the off-text; both states

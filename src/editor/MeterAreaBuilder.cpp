@@ -65,12 +65,14 @@ ButtonType& triggers (ButtonType& button, const MainViewParts& parts, juce::Comm
 
 ColoredScaleDescription currentTruePeakZones (PeerInterface& editor)
 {
-    const auto stored = editor.getUiTree().getProperty (StateKeys::Window::barMeterTruePeakColorDescription());
+    const auto stored =
+        editor.getUiTree().getProperty (StateKeys::Window::barMeterTruePeakColorDescription());
     if (!stored.isVoid())
         return juce::VariantConverter<ColoredScaleDescription>::fromVar (stored);
     try
     {
-        return createDefaultTruePeakColorDescription (editor.getProcessor().getProfileManager().getActiveProfile());
+        return createDefaultTruePeakColorDescription (
+            editor.getProcessor().getProfileManager().getActiveProfile());
     }
     catch (const std::exception&)
     {
@@ -105,7 +107,8 @@ void buildLoudnessBars (const MainViewParts& parts)
         loudness->attach (collection->getGrid());
 
     auto uiTree = editor.getUiTree();
-    collection->clickCallbacks.emplace_back ([uiTree] (bool secondary) { onLoudnessMeterClick (uiTree, secondary); },
+    collection->clickCallbacks.emplace_back ([uiTree] (bool secondary)
+                                             { onLoudnessMeterClick (uiTree, secondary); },
                                              *createComponentEventHook (parts.editorComponent));
     collection->dragCallbacks.emplace_back (createReferenceDrag (uiTree, *collection));
 
@@ -128,13 +131,15 @@ void buildLights (const MainViewParts& parts)
     auto& values = processor.getRealtimeParameters();
 
     auto& profiles = processor.getProfileManager();
-    auto over = createTruePeakOverLight ([&profiles] (float maxTruePeak)
-                                         { return isTruePeakInScope (profiles.getActiveProfile(), maxTruePeak); });
+    auto over =
+        createTruePeakOverLight ([&profiles] (float maxTruePeak)
+                                 { return isTruePeakInScope (profiles.getActiveProfile(), maxTruePeak); });
     auto* overLight = over.get();
     setTruePeakOverColours (*overLight, getTopZoneColour (currentTruePeakZones (editor)));
     watchValue<float> (
         *overLight, values.maxTruePeak,
-        [overLight, &editor] (const float& v) { updateTruePeakOverLight (*overLight, currentTruePeakZones (editor), v); },
+        [overLight, &editor] (const float& v)
+        { updateTruePeakOverLight (*overLight, currentTruePeakZones (editor), v); },
         lightRateHz);
     if (auto* section = find (parts, "*/TP-OVER"))
         section->setComponent (over.release(), true);
@@ -176,7 +181,8 @@ void buildUnitSwitch (const MainViewParts& parts)
         const char* section;
         juce::CommandID command;
     };
-    for (const auto& unit : {Unit{"LUFS", "FS", CommandIds::unitFullScale}, Unit{"LU", "NonFS", CommandIds::unitRelative}})
+    for (const auto& unit :
+         {Unit{"LUFS", "FS", CommandIds::unitFullScale}, Unit{"LU", "NonFS", CommandIds::unitRelative}})
     {
         auto button = std::make_unique<juce::TextButton> (unit.text);
         button->setRadioGroupId (1);
@@ -187,7 +193,8 @@ void buildUnitSwitch (const MainViewParts& parts)
     auto& profiles = parts.editor.getProcessor().getProfileManager();
     auto* root = &parts.root;
     auto update = [root, &profiles] { setUnitLabels (*root, profiles.getActiveProfile()); };
-    profiles.profileSwitchedCallbacks.emplace_back (update, *createComponentEventHook (parts.editorComponent));
+    profiles.profileSwitchedCallbacks.emplace_back (update,
+                                                    *createComponentEventHook (parts.editorComponent));
     // The active profile may already name its unit otherwise ("LKFS").
     update();
 }
@@ -221,7 +228,7 @@ void buildMeasureControl (const MainViewParts& parts)
     addBackground (*control);
 
     auto startStop = std::make_unique<juce::DrawableButton> ("MeasurementActivity",
-                                                            juce::DrawableButton::ImageOnButtonBackground);
+                                                             juce::DrawableButton::ImageOnButtonBackground);
     parts.measureControl.setStartStopButton (startStop.get());
     triggers (*startStop, parts, CommandIds::startStopMeasurement, UI::Tooltips::startMeasurement);
     addOwned (*control, std::move (startStop), "MeasurementActivity")->setHeight (controlButtonHeight);

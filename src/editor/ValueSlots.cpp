@@ -44,8 +44,9 @@ void attachTo (PeerInterface& editor, const char* controllerName, ComponentView*
 
 // The stored colour zones, or the active profile's defaults while none are stored (nothing when
 // the profile lacks the value they derive from).
-Styles::BarMeterView::ZoneSettings zoneSettings (PeerInterface& editor, const juce::Identifier& key,
-                                                 ColoredScaleDescription (*createDefault) (const Processing::Profile&))
+Styles::BarMeterView::ZoneSettings
+zoneSettings (PeerInterface& editor, const juce::Identifier& key,
+              ColoredScaleDescription (*createDefault) (const Processing::Profile&))
 {
     ColoredScaleDescription defaults;
     try
@@ -81,7 +82,8 @@ void followDialogueState (PeerInterface& editor, juce::Component& component,
     auto& values = editor.getProcessor().getRealtimeParameters();
     watched.push_back (&values.dialogRatio);
     for (const auto* value : watched)
-        MeterArea::watchValue<float> (component, *value, [update] (const float&) { update(); }, defaultRateHz);
+        MeterArea::watchValue<float> (
+            component, *value, [update] (const float&) { update(); }, defaultRateHz);
 
     auto& profiles = editor.getProcessor().getProfileManager();
     auto* hook = Events::createHookFor (component);
@@ -91,15 +93,16 @@ void followDialogueState (PeerInterface& editor, juce::Component& component,
 }
 
 // A slot's numbers show "-" below their scale and are read at the given rate.
-void bindNumber (PeerInterface& editor, ComponentView* view, const RealtimeParameter<float>& value, unsigned rateHz)
+void bindNumber (PeerInterface& editor, ComponentView* view, const RealtimeParameter<float>& value,
+                 unsigned rateHz)
 {
     auto* numeric = dynamic_cast<BaseNumericView*> (view);
     if (numeric == nullptr)
         return;
     numeric->setBelowScaleText ("-");
-    MeterArea::watchValue<float> (*numeric, value,
-                                  [numeric] (const float& v) { numeric->setValue (number, juce::var ((double)v)); },
-                                  rateHz);
+    MeterArea::watchValue<float> (
+        *numeric, value, [numeric] (const float& v) { numeric->setValue (number, juce::var ((double)v)); },
+        rateHz);
     attachTo (editor, LoudnessViewScaleController::controllerName, numeric);
 }
 
@@ -107,8 +110,8 @@ void bindBar (ComponentView* bar, const juce::Identifier& id, const RealtimePara
 {
     if (bar == nullptr)
         return;
-    MeterArea::watchValue<float> (*bar, value, [bar, &id] (const float& v) { setNumber (bar, id, v); },
-                                  defaultRateHz);
+    MeterArea::watchValue<float> (
+        *bar, value, [bar, &id] (const float& v) { setNumber (bar, id, v); }, defaultRateHz);
 }
 
 void registerCompliance (PeerInterface& editor, ComponentView* view, const RealtimeParameter<float>& value)
@@ -123,10 +126,10 @@ void addLevelSlot (PeerInterface& editor, BarMeterCollection& collection, const 
                    juce::BorderSize<int> margins, const RealtimeParameter<float>& level,
                    const RealtimeParameter<float>& maximum, unsigned levelRateHz)
 {
-    auto* slot = collection.addMeter (
-        name, levelBarWidth, margins,
-        Styles::BarMeterView::StandardMutable::getFactory (zoneSettings (
-            editor, StateKeys::Window::barMeterLoudnessColorDescription(), createDefaultLoudnessColorDescription)));
+    auto* slot = collection.addMeter (name, levelBarWidth, margins,
+                                      Styles::BarMeterView::StandardMutable::getFactory (zoneSettings (
+                                          editor, StateKeys::Window::barMeterLoudnessColorDescription(),
+                                          createDefaultLoudnessColorDescription)));
     if (slot == nullptr)
         return;
     slot->setLabel (name);
@@ -148,7 +151,8 @@ const std::vector<NumericSlot>& getNumericSlots()
 
 int getViewKind (const juce::String& slotName)
 {
-    return slotName.contains ("Large") ? ComponentViewFactory::largeNumericView : ComponentViewFactory::smallNumericView;
+    return slotName.contains ("Large") ? ComponentViewFactory::largeNumericView
+                                       : ComponentViewFactory::smallNumericView;
 }
 
 void createNumericViewSlots (PeerInterface& editor,
@@ -159,7 +163,8 @@ void createNumericViewSlots (PeerInterface& editor,
     {
         const juce::String name (slot.name);
         const auto path = "*/" + name;
-        const auto defaultConfiguration = ComponentViewConfigurator::createConfiguration (slot.defaultType, editor);
+        const auto defaultConfiguration =
+            ComponentViewConfigurator::createConfiguration (slot.defaultType, editor);
         const int kind = getViewKind (name);
         for (const auto& configuration : configurations)
         {
@@ -201,7 +206,8 @@ bool isDialogueState (PeerInterface& editor)
 juce::String getIntegratedSlotLabel (PeerInterface& editor)
 {
     const auto& values = editor.getProcessor().getRealtimeParameters();
-    return (isDialogueState (editor) ? values.dialogLoudness : values.integratedLoudness).identifier.getShortestName();
+    return (isDialogueState (editor) ? values.dialogLoudness : values.integratedLoudness)
+        .identifier.getShortestName();
 }
 
 void createLoudnessMeterSlots (PeerInterface& editor, BarMeterCollection& collection)
@@ -211,7 +217,8 @@ void createLoudnessMeterSlots (PeerInterface& editor, BarMeterCollection& collec
                                              createDefaultLoudnessColorDescription);
 
     // Slot 1: the integrated needle with the loudness-range band beside it.
-    std::unique_ptr<StandardBarMeterView> integrated = Styles::BarMeterView::Integrated::createView (loudnessZones);
+    std::unique_ptr<StandardBarMeterView> integrated =
+        Styles::BarMeterView::Integrated::createView (loudnessZones);
     integrated->setNeedleThickness (3.0f);
     std::unique_ptr<StandardBarMeterView> range = Styles::BarMeterView::Range::createView();
     auto* integratedBar = integrated.get();
@@ -229,37 +236,37 @@ void createLoudnessMeterSlots (PeerInterface& editor, BarMeterCollection& collec
         attachTo (editor, LoudnessViewScaleController::controllerName, rangeBar);
 
         juce::Component::SafePointer<juce::Component> safeSlotBar (integratedBar);
-        followDialogueState (editor, *integratedBar,
-                             {&values.integratedLoudness, &values.dialogLoudness, &values.loudnessRangeUpper,
-                              &values.loudnessRangeLower, &values.dialogLoudnessRangeUpper,
-                              &values.dialogLoudnessRangeLower},
-                             [&editor, &values, integratedBar, rangeBar, slot, safeSlotBar]
-                             {
-                                 if (safeSlotBar == nullptr)
-                                     return;
-                                 const bool dialogue = isDialogueState (editor);
-                                 setNumber (integratedBar, Bar::barNeedleMax,
-                                            (dialogue ? values.dialogLoudness : values.integratedLoudness).get());
-                                 // The engine's "upper" names hold the range's start, its lower edge.
-                                 const float lower = (dialogue ? values.dialogLoudnessRangeUpper
-                                                               : values.loudnessRangeUpper)
-                                                         .get();
-                                 const float upper = (dialogue ? values.dialogLoudnessRangeLower
-                                                               : values.loudnessRangeLower)
-                                                         .get();
-                                 setNumber (rangeBar, Bar::barMin, lower);
-                                 setNumber (rangeBar, Bar::barNeedleMin, lower);
-                                 setNumber (rangeBar, Bar::barMax, upper);
-                                 setNumber (rangeBar, Bar::barNeedleMax, upper);
-                                 slot->setLabel (getIntegratedSlotLabel (editor));
-                             });
+        followDialogueState (
+            editor, *integratedBar,
+            {&values.integratedLoudness, &values.dialogLoudness, &values.loudnessRangeUpper,
+             &values.loudnessRangeLower, &values.dialogLoudnessRangeUpper, &values.dialogLoudnessRangeLower},
+            [&editor, &values, integratedBar, rangeBar, slot, safeSlotBar]
+            {
+                if (safeSlotBar == nullptr)
+                    return;
+                const bool dialogue = isDialogueState (editor);
+                setNumber (integratedBar, Bar::barNeedleMax,
+                           (dialogue ? values.dialogLoudness : values.integratedLoudness).get());
+                // The engine's "upper" names hold the range's start, its lower edge.
+                const float lower =
+                    (dialogue ? values.dialogLoudnessRangeUpper : values.loudnessRangeUpper).get();
+                const float upper =
+                    (dialogue ? values.dialogLoudnessRangeLower : values.loudnessRangeLower).get();
+                setNumber (rangeBar, Bar::barMin, lower);
+                setNumber (rangeBar, Bar::barNeedleMin, lower);
+                setNumber (rangeBar, Bar::barMax, upper);
+                setNumber (rangeBar, Bar::barNeedleMax, upper);
+                slot->setLabel (getIntegratedSlotLabel (editor));
+            });
     }
 
     // Slots 2 and 3: short-term and momentary levels with their maxima.
-    const auto shortTermName = RealtimeParameterIdentifier::getSelectableNames (values.shortTermLoudnessPpm.identifier)
-                                   .getShortestName();
-    const auto momentaryName = RealtimeParameterIdentifier::getSelectableNames (values.momentaryLoudnessPpm.identifier)
-                                   .getShortestName();
+    const auto shortTermName =
+        RealtimeParameterIdentifier::getSelectableNames (values.shortTermLoudnessPpm.identifier)
+            .getShortestName();
+    const auto momentaryName =
+        RealtimeParameterIdentifier::getSelectableNames (values.momentaryLoudnessPpm.identifier)
+            .getShortestName();
     addLevelSlot (editor, collection, shortTermName, {0, 0, 0, 9}, values.shortTermLoudnessPpm,
                   values.maxShortTermLoudness, getShortTermPollRate (values.blocksPerSecond.get()));
     addLevelSlot (editor, collection, momentaryName, {0, 15, 0, 0}, values.momentaryLoudnessPpm,
@@ -292,16 +299,18 @@ void createTruePeakMeterSlots (PeerInterface& editor, BarMeterCollection& collec
     const auto holds = values.truePeaksHoldPpm.get();
     const auto maxima = values.maxTruePeaks.get();
     const auto names = processor.getIOManager().getInternalLabels();
-    const int n = (int)std::min ({(std::size_t)juce::jmax (0, processor.getIOManager().getInternalLayout().size()),
-                                  levels->size(), holds->size(), maxima->size()});
+    const int n =
+        (int)std::min ({(std::size_t)juce::jmax (0, processor.getIOManager().getInternalLayout().size()),
+                        levels->size(), holds->size(), maxima->size()});
 
     const auto zones = zoneSettings (editor, StateKeys::Window::barMeterTruePeakColorDescription(),
                                      createDefaultTruePeakColorDescription);
     for (int i = 0; i < n; ++i)
     {
         const auto index = (std::size_t)i;
-        auto* slot = collection.addMeter ("CH" + juce::String (i), truePeakBarWidth, getTruePeakSlotMargins (i, n),
-                                          Styles::BarMeterView::StandardMutable::getFactory (zones));
+        auto* slot =
+            collection.addMeter ("CH" + juce::String (i), truePeakBarWidth, getTruePeakSlotMargins (i, n),
+                                 Styles::BarMeterView::StandardMutable::getFactory (zones));
         if (slot == nullptr)
             continue;
         slot->setLabel (names[i]);
@@ -323,10 +332,11 @@ void createTruePeakMeterSlots (PeerInterface& editor, BarMeterCollection& collec
                                       createDefaultTruePeakColorDescription),
                         handValue);
             };
-            MeterArea::watchValue<float> (*maximum, channelMaximum, [refresh, maxima] (const float&) { refresh (true); },
-                                          defaultRateHz);
-            MeterArea::watchValue<float> (*maximum, values.maxTruePeak, [refresh] (const float&) { refresh (false); },
-                                          defaultRateHz);
+            MeterArea::watchValue<float> (
+                *maximum, channelMaximum, [refresh, maxima] (const float&) { refresh (true); },
+                defaultRateHz);
+            MeterArea::watchValue<float> (
+                *maximum, values.maxTruePeak, [refresh] (const float&) { refresh (false); }, defaultRateHz);
             auto& profiles = processor.getProfileManager();
             auto* hook = Events::createHookFor (*maximum);
             profiles.profileSwitchedCallbacks.emplace_back ([refresh] { refresh (false); }, *hook);
@@ -340,15 +350,18 @@ void createTruePeakMeterSlots (PeerInterface& editor, BarMeterCollection& collec
                 controller->attach (*hold);
             MeterArea::watchValue<float> (
                 *hold, (*holds)[index],
-                [hold, holds] (const float& v) { hold->setValue (number, juce::var ((double)v)); }, defaultRateHz);
+                [hold, holds] (const float& v) { hold->setValue (number, juce::var ((double)v)); },
+                defaultRateHz);
         }
 
         if (auto* bar = slot->getView (2))
         {
-            MeterArea::watchValue<float> (*bar, (*levels)[index], [bar, levels] (const float& v)
-                                          { setNumber (bar, Bar::barMax, v); }, defaultRateHz);
-            MeterArea::watchValue<float> (*bar, (*holds)[index], [bar, holds] (const float& v)
-                                          { setNumber (bar, Bar::barNeedleMax, v); }, defaultRateHz);
+            MeterArea::watchValue<float> (
+                *bar, (*levels)[index], [bar, levels] (const float& v) { setNumber (bar, Bar::barMax, v); },
+                defaultRateHz);
+            MeterArea::watchValue<float> (
+                *bar, (*holds)[index],
+                [bar, holds] (const float& v) { setNumber (bar, Bar::barNeedleMax, v); }, defaultRateHz);
             if (controller != nullptr)
                 controller->attach (*bar);
         }

@@ -4,6 +4,7 @@
 #include "editor/MeasureControlController.h"
 #include "editor/MeterArea.h"
 #include "editor/MeterAreaBuilder.h"
+#include "editor/Peer.h"
 #include "editor/PluginLookAndFeel.h"
 #include "editor/ValueSlots.h"
 
@@ -63,7 +64,8 @@ struct ScratchHome : ::testing::Environment
 {
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("meter-home", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("meter-home", "");
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
@@ -145,10 +147,11 @@ struct CommandsStub : juce::ApplicationCommandTarget
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& ids) override
     {
-        for (const auto id : {CommandIds::resetMeasurement, CommandIds::toggleTruePeakView, CommandIds::toggleHistoryView,
-                              CommandIds::toggleSetup, CommandIds::toggleExport, CommandIds::unitFullScale,
-                              CommandIds::unitRelative, CommandIds::startStopMeasurement,
-                              CommandIds::hostControlsMeasurement, CommandIds::relativeTime})
+        for (const auto id :
+             {CommandIds::resetMeasurement, CommandIds::toggleTruePeakView, CommandIds::toggleHistoryView,
+              CommandIds::toggleSetup, CommandIds::toggleExport, CommandIds::unitFullScale,
+              CommandIds::unitRelative, CommandIds::startStopMeasurement, CommandIds::hostControlsMeasurement,
+              CommandIds::relativeTime})
             ids.add (id);
     }
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
@@ -168,7 +171,8 @@ struct MeterPeer : juce::Component, PeerInterface
         setOpaque (true);
         commands.registerAllCommandsForTarget (&commandsStub);
         commands.setFirstCommandTarget (&commandsStub);
-        bindEditorStateValues (stateValues, *this, tree, processor.getProfileManager().getActiveProfile(), {});
+        bindEditorStateValues (stateValues, *this, tree, processor.getProfileManager().getActiveProfile(),
+                               {});
         loudness = std::make_unique<LoudnessViewScaleController> (*this);
         truePeak = std::make_unique<TruePeakViewController> (*this);
         compliance = std::make_unique<NumericViewComplianceController> (*this, tree);
@@ -178,8 +182,8 @@ struct MeterPeer : juce::Component, PeerInterface
             tree.getOrCreateChildWithName ("ComponentViewInSectionPlacementManagerState", nullptr));
         themes = std::make_unique<ColorThemeManager> (ValueTreeProperty{tree, "colorThemeManager"});
 
-        MeterArea::MainViewParts parts{*this, *this, *layout.getContentRoot(), commands, measureControl,
-                                       processor.isStandalone(), {}};
+        MeterArea::MainViewParts parts{
+            *this, *this, *layout.getContentRoot(), commands, measureControl, processor.isStandalone(), {}};
         timeViewController = MeterArea::setupMainView (parts);
         configurations = ComponentViewConfigurator::createConfigurations (*this);
         ValueSlots::createNumericViewSlots (*this, configurations, *placement);
@@ -269,16 +273,21 @@ TEST_F (Fixture, ButtonsTriggerTheirCommandsWithTheirTooltips)
         const char* tooltip;
     };
     const Row rows[] = {
-        {"*/Control/UnitSwitch/FS", "LUFS", CommandIds::unitFullScale, "Switch absolute/relative unit display"},
-        {"*/Control/UnitSwitch/NonFS", "LU", CommandIds::unitRelative, "Switch absolute/relative unit display"},
+        {"*/Control/UnitSwitch/FS", "LUFS", CommandIds::unitFullScale,
+         "Switch absolute/relative unit display"},
+        {"*/Control/UnitSwitch/NonFS", "LU", CommandIds::unitRelative,
+         "Switch absolute/relative unit display"},
         {"*/Control/TimeView/ABS", "ABS", CommandIds::relativeTime, "Switch absolute/relative unit display"},
         {"*/MeasureControl/MeasurementActivity", "MeasurementActivity", CommandIds::startStopMeasurement,
          "Start measurement"},
-        {"*/MeasureControl/SyncToHost", nullptr, CommandIds::hostControlsMeasurement, "Enable/disable Lock to Host"},
+        {"*/MeasureControl/SyncToHost", nullptr, CommandIds::hostControlsMeasurement,
+         "Enable/disable Lock to Host"},
         {"*/MeasureControl/ResetAll", nullptr, CommandIds::resetMeasurement, "Reset measurement"},
-        {"*/ViewSelector/LeftColumn/HIST", "HIST", CommandIds::toggleHistoryView, "Enable/disable History View"},
+        {"*/ViewSelector/LeftColumn/HIST", "HIST", CommandIds::toggleHistoryView,
+         "Enable/disable History View"},
         {"*/ViewSelector/LeftColumn/SETUP", "SETUP", CommandIds::toggleSetup, "Show Setup Panel"},
-        {"*/ViewSelector/RightColumn/TP", "TP", CommandIds::toggleTruePeakView, "Enable/disale True Peak View"},
+        {"*/ViewSelector/RightColumn/TP", "TP", CommandIds::toggleTruePeakView,
+         "Enable/disale True Peak View"},
         {"*/ViewSelector/RightColumn/EXP", "EXP", CommandIds::toggleExport, "Export measurement data"},
     };
     for (const auto& r : rows)
@@ -302,7 +311,8 @@ TEST_F (Fixture, ButtonsTriggerTheirCommandsWithTheirTooltips)
     auto* bars = peer.loudnessBars();
     ASSERT_NE (bars, nullptr);
     EXPECT_EQ (bars->getGrid().getTooltip(), "Switch barmeter range");
-    EXPECT_EQ (peer.root().findSection ("*/LeftPanel")->getBounds().getWidth(), bars->getMinimumBounds().getWidth());
+    EXPECT_EQ (peer.root().findSection ("*/LeftPanel")->getBounds().getWidth(),
+               bars->getMinimumBounds().getWidth());
     EXPECT_NE (peer.timeViewController, nullptr);
 }
 
@@ -365,9 +375,13 @@ TEST_F (Fixture, LightsFollowTheGateAndTheTruePeakLimit)
     const auto top = MeterArea::getTopZoneColour (peer.stateValues.barMeterTruePeakColorDescription.get());
     values().maxTruePeak.set (-0.5f);
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)over->getValueOr (&ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) == -0.5; }));
+        [&] {
+            return (double)over->getValueOr (&ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) ==
+                   -0.5;
+        }));
     EXPECT_EQ (over->findColour (ValueInScopedView<float>::backgroundExceedsScopeColourId), top);
-    EXPECT_EQ (over->findColour (ValueInScopedView<float>::backgroundInScopeColourId), top.withAlpha ((juce::uint8)0x4c));
+    EXPECT_EQ (over->findColour (ValueInScopedView<float>::backgroundInScopeColourId),
+               top.withAlpha ((juce::uint8)0x4c));
 }
 
 TEST_F (Fixture, TheProfileSelectorIsDisabledWhileMeasuringAndUnitsFollowTheProfile)
@@ -387,10 +401,12 @@ TEST_F (Fixture, TheProfileSelectorIsDisabledWhileMeasuringAndUnitsFollowTheProf
     ASSERT_TRUE (testgui::pumpUntil ([&] { return box->isEnabled(); }));
 
     profiles().setActiveProfile ("EBU R128 ('11)");
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LUFS"; }));
+    ASSERT_TRUE (
+        testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LUFS"; }));
     EXPECT_EQ (textOf (peer.componentAt ("*/UnitSwitch/NonFS")), "LU");
     profiles().setActiveProfile ("ITU-R BS.1770-4");
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LKFS"; }));
+    ASSERT_TRUE (
+        testgui::pumpUntil ([&] { return textOf (peer.componentAt ("*/UnitSwitch/FS")) == "LKFS"; }));
 }
 
 TEST_F (Fixture, LoudnessSlotsShowTheirValues)
@@ -423,11 +439,15 @@ TEST_F (Fixture, LoudnessSlotsShowTheirValues)
     auto* sBar = s->getView (2);
     auto* bar = dynamic_cast<StandardBarMeterView*> (sBar);
     ASSERT_NE (bar, nullptr);
-    ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)s->getView (1)->getValueOr (number, {}) == -20.0 && (double)s->getView (0)->getValueOr (number, {}) == -18.0 &&
-               (double)m->getView (1)->getValueOr (number, {}) == -25.0 && (double)m->getView (0)->getValueOr (number, {}) == -15.0 &&
-               (double)bar->getValueOr (&StandardBarMeterView::ViewableIDs::barMax, {}) == -20.0;
-    }));
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            return (double)s->getView (1)->getValueOr (number, {}) == -20.0 &&
+                   (double)s->getView (0)->getValueOr (number, {}) == -18.0 &&
+                   (double)m->getView (1)->getValueOr (number, {}) == -25.0 &&
+                   (double)m->getView (0)->getValueOr (number, {}) == -15.0 &&
+                   (double)bar->getValueOr (&StandardBarMeterView::ViewableIDs::barMax, {}) == -20.0;
+        }));
     auto* pair = dynamic_cast<SimpleStandardBarMeterCollectionView*> (il->getView (2));
     ASSERT_NE (pair, nullptr);
     ASSERT_EQ (pair->getNumViews(), 2);
@@ -436,11 +456,15 @@ TEST_F (Fixture, LoudnessSlotsShowTheirValues)
     ASSERT_TRUE (integrated != nullptr && range != nullptr);
     EXPECT_EQ (integrated->getNeedleThickness(), 3.0f);
     using B = StandardBarMeterView::ViewableIDs;
-    ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)integrated->getValueOr (&B::barNeedleMax, {}) == -23.0 && (double)range->getValueOr (&B::barMin, {}) == -30.0 &&
-               (double)range->getValueOr (&B::barNeedleMin, {}) == -30.0 && (double)range->getValueOr (&B::barMax, {}) == -22.0 &&
-               (double)range->getValueOr (&B::barNeedleMax, {}) == -22.0;
-    }));
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            return (double)integrated->getValueOr (&B::barNeedleMax, {}) == -23.0 &&
+                   (double)range->getValueOr (&B::barMin, {}) == -30.0 &&
+                   (double)range->getValueOr (&B::barNeedleMin, {}) == -30.0 &&
+                   (double)range->getValueOr (&B::barMax, {}) == -22.0 &&
+                   (double)range->getValueOr (&B::barNeedleMax, {}) == -22.0;
+        }));
     // The maxima are judged by the profile.
     EXPECT_GE (peer.compliance->getNumRegisteredViews(), 2);
     EXPECT_EQ (dynamic_cast<BaseNumericView*> (s->getView (1))->getBelowScaleText(), "-");
@@ -462,13 +486,19 @@ TEST_F (Fixture, WithoutADialogueRatioTheIntegratedSlotStaysIl)
     values().dialogLoudness.set (-30.0f);
     auto* integrated = dynamic_cast<SimpleStandardBarMeterCollectionView*> (il->getView (2))->getView (0);
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) == -20.0; }));
+        [&] {
+            return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) ==
+                   -20.0;
+        }));
     EXPECT_EQ (il->getLabelText(), "IL");
 
     // A profile that checks the ratio switches both the needle and the label.
     profiles().setActiveProfile ("Netflix");
     ASSERT_TRUE (testgui::pumpUntil (
-        [&] { return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) == -30.0; }));
+        [&] {
+            return (double)integrated->getValueOr (&StandardBarMeterView::ViewableIDs::barNeedleMax, {}) ==
+                   -30.0;
+        }));
     EXPECT_EQ (il->getLabelText(), "Dia IL");
 }
 
@@ -503,8 +533,8 @@ TEST_F (Fixture, FirstOpeningWritesTheSlotDefaultsAndAPickSurvivesReopening)
         }
 
         // The menus: a small slot offers every single-value quantity, a large one all 13.
-        const juce::StringArray smallItems{"M",       "S",      "IL",     "LRA",   "max. TP",
-                                           "max. M",  "max. S", "Dia IL", "Dia %", "Dia LRA"};
+        const juce::StringArray smallItems{"M",      "S",      "IL",     "LRA",   "max. TP",
+                                           "max. M", "max. S", "Dia IL", "Dia %", "Dia LRA"};
         juce::StringArray seen;
         const auto small = peer.placement->createViewMenu ("*/SmallView_2");
         for (juce::PopupMenu::MenuItemIterator it (small); it.next();)
@@ -523,7 +553,8 @@ TEST_F (Fixture, FirstOpeningWritesTheSlotDefaultsAndAPickSurvivesReopening)
     values().maxTruePeak.set (-3.26f);
     auto* view = dynamic_cast<BaseNumericView*> (reopened.componentAt ("*/SmallView_2"));
     ASSERT_NE (view, nullptr);
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return view->hasNumber (number) && view->getNumberText (number) == "-3.3"; }))
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&] { return view->hasNumber (number) && view->getNumberText (number) == "-3.3"; }))
         << view->getNumberText (number);
 }
 
@@ -534,7 +565,9 @@ TEST (ValueSlots, TruePeakSlotMarginsAndPollRates)
         int channels;
         std::vector<std::pair<int, int>> leftRight;
     };
-    const Row rows[] = {{1, {{10, 10}}}, {2, {{10, 13}, {13, 10}}}, {6, {{10, 13}, {13, 13}, {13, 13}, {13, 13}, {13, 13}, {13, 10}}}};
+    const Row rows[] = {{1, {{10, 10}}},
+                        {2, {{10, 13}, {13, 10}}},
+                        {6, {{10, 13}, {13, 13}, {13, 13}, {13, 13}, {13, 13}, {13, 10}}}};
     for (const auto& r : rows)
         for (int i = 0; i < r.channels; ++i)
         {
@@ -578,63 +611,69 @@ TEST_F (Fixture, TruePeakSlotsFollowTheirChannels)
     auto* first = dynamic_cast<BaseNumericView*> (collection.getMeterSlot ("CH0")->getView (0));
     auto* second = dynamic_cast<BaseNumericView*> (collection.getMeterSlot ("CH1")->getView (0));
     const auto top = MeterArea::getTopZoneColour (peer.stateValues.barMeterTruePeakColorDescription.get());
-    ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return (double)first->getValueOr (number, {}) == -3.0 && (double)second->getValueOr (number, {}) == -0.5 &&
-               second->isNumberUnderlined() && !first->isNumberUnderlined();
-    }));
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            return (double)first->getValueOr (number, {}) == -3.0 &&
+                   (double)second->getValueOr (number, {}) == -0.5 && second->isNumberUnderlined() &&
+                   !first->isNumberUnderlined();
+        }));
     EXPECT_EQ (first->findColour (BaseNumericView::numberColourId), juce::Colour (0xfffbfafb));
     EXPECT_EQ (second->findColour (BaseNumericView::numberColourId), top);
     processor.releaseResources();
 }
 
+struct FakePlayHead : juce::AudioPlayHead
+{
+    PositionInfo info;
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+};
+
+// Feeds the programme through processBlock as a playing host does, block by block.
+void playProgramme (Audio::PluginProcessor& p, FakePlayHead& head, const juce::AudioBuffer<float>& programme,
+                    float gain)
+{
+    p.setPlayHead (&head);
+    p.setNonRealtime (true);
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    head.info.setIsPlaying (true);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 512 <= programme.getNumSamples(); start += 512)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, programme, c, start, 512);
+        block.applyGain (gain);
+        head.info.setTimeInSamples (start);
+        p.processBlock (block, midi);
+    }
+}
+
+// The gain that brings the programme to -23 LUFS, found by measuring it once.
+float gainToMinus23 (const juce::AudioBuffer<float>& programme)
+{
+    Audio::PluginProcessor probe;
+    FakePlayHead head;
+    playProgramme (probe, head, programme, 1.0f);
+    const float measured = probe.getRealtimeParameters().integratedLoudness.get();
+    probe.releaseResources();
+    return std::isfinite (measured) ? juce::Decibels::decibelsToGain (-23.0f - measured) : 0.0f;
+}
+
 // A programme at about -23 LUFS measured through processBlock, shown by the meter area.
 TEST (MeterAreaRender, AMeasuredProgrammeShowsInBarsLightsNumbersAndSlots)
 {
-    constexpr double rate = 48000.0;
-    auto programme = makeProgramme (rate, 2, 12.0);
-
-    struct FakePlayHead : juce::AudioPlayHead
-    {
-        PositionInfo info;
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-    };
-    auto measure = [&] (Audio::PluginProcessor& p, FakePlayHead& head, float gain)
-    {
-        p.setPlayHead (&head);
-        p.setNonRealtime (true);
-        p.setRateAndBufferSizeDetails (rate, 512);
-        p.prepareToPlay (rate, 512);
-        head.info.setIsPlaying (true);
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        for (int start = 0; start + 512 <= programme.getNumSamples(); start += 512)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, programme, c, start, 512);
-            block.applyGain (gain);
-            head.info.setTimeInSamples (start);
-            p.processBlock (block, midi);
-        }
-    };
-
-    // First find the programme's own loudness, then play it at -23 LUFS.
-    float gain = 1.0f;
-    {
-        Audio::PluginProcessor probe;
-        FakePlayHead head;
-        measure (probe, head, 1.0f);
-        const float measured = probe.getRealtimeParameters().integratedLoudness.get();
-        ASSERT_TRUE (std::isfinite (measured)) << measured;
-        gain = juce::Decibels::decibelsToGain (-23.0f - measured);
-        probe.releaseResources();
-    }
+    const auto programme = makeProgramme (48000.0, 2, 12.0);
+    const float gain = gainToMinus23 (programme);
+    ASSERT_GT (gain, 0.0f);
 
     Audio::PluginProcessor processor;
     processor.getProfileManager().setActiveProfile ("EBU R128 ('11)");
     auto ui = processor.getEngineState().getOrCreateChildWithName ("UI", nullptr);
     MeterPeer peer (processor, ui);
     FakePlayHead head;
-    measure (processor, head, gain);
+    playProgramme (processor, head, programme, gain);
     auto& values = processor.getRealtimeParameters();
     EXPECT_NEAR (values.integratedLoudness.get(), -23.0f, 0.5f);
 
@@ -645,21 +684,65 @@ TEST (MeterAreaRender, AMeasuredProgrammeShowsInBarsLightsNumbersAndSlots)
     auto* sSlot = bars->getMeterSlot ("S");
     auto* il = dynamic_cast<BaseNumericView*> (peer.componentAt ("*/LargeView_1"));
     ASSERT_NE (il, nullptr);
-    ASSERT_TRUE (testgui::pumpUntil ([&] {
-        return il->hasNumber (number) && sSlot->getView (0)->getValueOr (number, {}) != juce::var() &&
-               peer.at<ValueInScopedView<float>> ("*/TP-OVER")->getValueOr (
-                   &ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) != juce::var();
-    }));
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            return il->hasNumber (number) && sSlot->getView (0)->getValueOr (number, {}) != juce::var() &&
+                   peer.at<ValueInScopedView<float>> ("*/TP-OVER")
+                           ->getValueOr (&ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) !=
+                       juce::var();
+        }));
     testgui::pumpFor (200);
+    EXPECT_EQ (il->getNumberText (number), "-23.0");
 
-    const auto image = testgui::renderComponent (peer, "editor", "editor-meters");
-    // Twice the size, to read the labels' glyphs.
-    testgui::renderComponent (peer, "editor", "editor-meters-zoomed", 2.0f);
+    const auto image = testgui::renderComponent (peer, "editor", "meter-area");
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028)), 20000);
+    // Twice the size, to read the labels' glyphs.
+    testgui::renderComponent (peer, "editor", "meter-area-zoomed", 2.0f);
 
     // Without the history the integrated slot shows too.
     bars->setMeterSlotVisible ("IL", true);
-    testgui::renderComponent (peer, "editor", "editor-meters-history-hidden");
+    testgui::renderComponent (peer, "editor", "meter-area-history-hidden");
+    processor.releaseResources();
+}
+
+// The same in the whole window, with its true-peak panel.
+TEST (MeterAreaRender, TheWindowShowsAMeasuredProgramme)
+{
+    const auto programme = makeProgramme (48000.0, 2, 12.0);
+    const float gain = gainToMinus23 (programme);
+    ASSERT_GT (gain, 0.0f);
+
+    Audio::PluginProcessor processor;
+    processor.getProfileManager().setActiveProfile ("EBU R128 ('11)");
+    FakePlayHead head;
+    playProgramme (processor, head, programme, gain);
+    auto editor = std::make_unique<Peer> (processor);
+    editor->getUiTree().setProperty (StateKeys::Window::showTruePeakView(), true, nullptr);
+    testgui::pumpFor (100);
+
+    auto& root = editor->getContentRoot();
+    auto* bars = dynamic_cast<BarMeterCollection*> (root.findSection ("*/LeftPanel")->getComponent());
+    ASSERT_NE (bars, nullptr);
+    auto* truePeaks = dynamic_cast<BarMeterCollection*> (root.findSection ("*/TruePeakView")->getComponent());
+    ASSERT_NE (truePeaks, nullptr);
+    EXPECT_EQ (truePeaks->getNumMeterSlots(), 2);
+    auto* ch0 = dynamic_cast<BaseNumericView*> (truePeaks->getMeterSlot ("CH0")->getView (0));
+    auto* il = dynamic_cast<BaseNumericView*> (root.findSection ("*/LargeView_1")->getComponent());
+    ASSERT_TRUE (ch0 != nullptr && il != nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return il->hasNumber (number) && ch0->hasNumber (number); }));
+    testgui::pumpFor (200);
+    EXPECT_EQ (il->getNumberText (number), "-23.0");
+    // The history is shown: the integrated slot is not.
+    EXPECT_EQ (bars->getMeterSlot ("IL")->getBounds().getWidth(), 0);
+    auto image = testgui::renderComponent (*editor, "editor", "editor-meters");
+    EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028)), 20000);
+
+    editor->getUiTree().setProperty (StateKeys::Window::showHistoryView(), false, nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return bars->getMeterSlot ("IL")->getBounds().getWidth() > 0; }));
+    testgui::pumpFor (100);
+    testgui::renderComponent (*editor, "editor", "editor-meters-history-hidden");
+    editor.reset();
     processor.releaseResources();
 }
 
@@ -677,7 +760,8 @@ TEST_F (Fixture, AThemeRecoloursBothBarScales)
     EXPECT_NEAR (truePeak().getScale().getPoint (1).value, -6.0f, 1e-4f);
 
     peer.themes->setTheme (themes[4]);
-    ASSERT_TRUE (testgui::pumpUntil ([&] { return loudness().getColours().size() == 5 && truePeak().getColours().size() == 5; }));
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&] { return loudness().getColours().size() == 5 && truePeak().getColours().size() == 5; }));
     for (const auto& description : {loudness(), truePeak()})
     {
         const auto& scale = description.getScale();
@@ -700,7 +784,8 @@ TEST (MeterAreaRender, AGridLabelsMinusTouchesItsDigits)
     grid.setColour (BarMeterGridView::labelColourId, juce::Colours::white);
     grid.setMarks ({GridMark (0.5f, "-10", 2)});
     grid.setSize (120, 100);
-    const auto image = testgui::renderComponent (grid, "editor", "grid-label-minus", 2.0f, juce::Colours::black);
+    const auto image =
+        testgui::renderComponent (grid, "editor", "grid-label-minus", 2.0f, juce::Colours::black);
 
     // The lit column runs of the left label's row: minus, "1", "0".
     const int y0 = 80, y1 = 120;
