@@ -80,15 +80,18 @@ LayeredTimeLineView* findView (juce::Component& parent, const juce::String& tool
     return nullptr;
 }
 
-int countButtons (juce::Component& parent, const juce::StringArray& texts)
+// Buttons with these texts inside the area of the window.
+int countButtons (juce::Component& window, juce::Component& parent, const juce::StringArray& texts,
+                  juce::Rectangle<int> area)
 {
     int n = 0;
     for (auto* child : parent.getChildren())
     {
         if (auto* button = dynamic_cast<juce::TextButton*> (child);
-            button != nullptr && texts.contains (button->getButtonText()))
+            button != nullptr && texts.contains (button->getButtonText()) &&
+            area.contains (window.getLocalArea (&parent, button->getBounds())))
             ++n;
-        n += countButtons (*child, texts);
+        n += countButtons (window, *child, texts, area);
     }
     return n;
 }
@@ -106,7 +109,9 @@ TEST (PeerHistoryDisplay, ThirtySecondsOfProgrammeInTheWindow)
     ASSERT_NE (overview, nullptr);
     EXPECT_EQ (history->getNumLayers(), 11);
     EXPECT_EQ (overview->getNumLayers(), 6);
-    EXPECT_EQ (countButtons (peer, {"I", "S", "M", "V", "TP", "F"}), 6);
+    // The history's own toggles; the meter area's view selector has a "TP" of its own.
+    const auto historyArea = peer.getContentRoot().findSection ("*/HistoryPanel")->getBounds();
+    EXPECT_EQ (countButtons (peer, peer, {"I", "S", "M", "V", "TP", "F"}, historyArea), 6);
 
     // Until the window's own controllers move the views, the test shows the measured range.
     const auto range = Audio::TimeRange::toVar (Audio::TimeRange::fromSeconds (0.0, 32.0, 48000.0));
