@@ -18,6 +18,8 @@ TEST (ExportPanelDisplay, RendersEveryPageReadably)
         juce::ApplicationCommandManager commands;
         auto panel = ReportPanelFactory::create ({processor.getConstantLogger(), &commands});
         panel->setSize (460, 900);
+        // Off the other display tests' way: they run side by side on one display.
+        panel->setTopLeftPosition (-3000, 60);
         panel->addToDesktop (0);
         panel->setVisible (true);
         testgui::pumpFor (50);

@@ -37,6 +37,8 @@ TEST (LoudnessPageDisplay, RendersTheProfileRowsAndBothZoneEditors)
 
         auto panel = SetupPanelFactory::create (SetupPanelContext{processor, uiTree, &placer});
         panel->setSize (460, 2400);
+        // Off the other display tests' way: they run side by side on one display.
+        panel->setTopLeftPosition (-3000, 60);
         panel->addToDesktop (0);
         panel->setVisible (true);
         testgui::pumpFor (100);
