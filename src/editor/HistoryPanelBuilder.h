@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/HistoryLookColours.h"
+
 #include "editor/EditorHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -70,12 +72,12 @@ inline const juce::String timeWindowCombo{"*/TimeWindowCombo"};
 inline const juce::String topRowLeftColumn{"*/HistoryPanel/TopRow/LeftColumn"};
 } // namespace Paths
 
-constexpr int truePeakStripHeight = 16;
-constexpr juce::uint32 backgroundColour = 0xff171b21;
-constexpr juce::uint32 labelBackgroundColour = 0xbf171b21;
-constexpr juce::uint32 gridLineColour = 0xff3c3d43;
-constexpr juce::uint32 gridTextColour = 0xff6c717e;
-constexpr juce::uint32 inspectionCursorColour = 0xff1550a9;
+constexpr int truePeakStripHeight = HistoryLookColours::truePeakStripHeight;
+constexpr juce::uint32 backgroundColour = HistoryLookColours::background;
+constexpr juce::uint32 labelBackgroundColour = HistoryLookColours::labelBackground;
+constexpr juce::uint32 gridLineColour = HistoryLookColours::gridLine;
+constexpr juce::uint32 gridTextColour = HistoryLookColours::gridText;
+constexpr juce::uint32 inspectionCursorColour = HistoryLookColours::inspectionCursor;
 constexpr juce::uint32 notMeasuredColour = 0x11ffffff;
 constexpr juce::uint32 preRollColour = 0x19ff0000;
 constexpr juce::uint32 viewPortFrameColour = 0x77ffffff;

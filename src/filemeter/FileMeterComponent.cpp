@@ -8,6 +8,7 @@
 #include "history/AnimationContextRel.h"
 #include "history/GridLayer.h"
 #include "history/HistoryItemLooks.h"
+#include "history/HistoryLookColours.h"
 #include "history/HistoryScales.h"
 #include "history/InspectionLayer.h"
 #include "history/LoudnessInstantaneousValueProvider.h"
@@ -43,16 +44,16 @@ namespace Window = StateKeys::Window;
 const juce::Identifier animationContextKey ("animationContext");
 
 constexpr juce::uint32 overlayBackground = 0xff1b2028;
-constexpr juce::uint32 historyBackground = 0xff171b21;
-constexpr juce::uint32 gridLine = 0xff3c3d43;
-constexpr juce::uint32 gridLabel = 0xff6c717e;
-constexpr juce::uint32 gridLabelBackground = 0xbf171b21;
-constexpr juce::uint32 inspectionCursor = 0xff1550a9;
+constexpr juce::uint32 historyBackground = HistoryLookColours::background;
+constexpr juce::uint32 gridLine = HistoryLookColours::gridLine;
+constexpr juce::uint32 gridLabel = HistoryLookColours::gridText;
+constexpr juce::uint32 gridLabelBackground = HistoryLookColours::labelBackground;
+constexpr juce::uint32 inspectionCursor = HistoryLookColours::inspectionCursor;
 
 constexpr float referenceLevel = -23.0f;
 constexpr float referencePosition = 0.7f;
 constexpr int pointsBetweenNeighbours = 10;
-constexpr int truePeakStripHeight = 16;
+constexpr int truePeakStripHeight = HistoryLookColours::truePeakStripHeight;
 
 void colourGrid (GridLayer& grid)
 {
