@@ -51,7 +51,8 @@ void AudioFileReadAhead::readAll()
         }
 
         auto& block = ring[(std::size_t)writeIndex];
-        const int n = static_cast<int> (std::min<juce::int64> (block.buffer.getNumSamples(), length - position));
+        const int n =
+            static_cast<int> (std::min<juce::int64> (block.buffer.getNumSamples(), length - position));
         block.buffer.clear();
         reader.read (block.buffer.getArrayOfWritePointers(), channels, position, n);
         block.numSamples = n;
@@ -82,9 +83,13 @@ AudioFileReadAhead::Block* AudioFileReadAhead::next (const std::function<bool()>
     if (holding)
         release();
     std::unique_lock<std::mutex> guard (lock);
-    while (filled == 0)
+    for (;;)
     {
-        if (finished || stopping || (shouldStop && shouldStop()))
+        if (stopping)
+            return nullptr;
+        if (filled > 0)
+            break;
+        if (finished || (shouldStop && shouldStop()))
             return nullptr;
         // In slices, so that a stop asked for elsewhere is seen while the file is slow to read.
         takerSleeping = true;

@@ -6,31 +6,44 @@
 
 namespace
 {
-// A block of a file takes some tens of microseconds to measure. A waiting thread spins this long,
-// yielding, before it sleeps: waking a sleeping thread can cost more than a whole block on a busy
-// or virtual machine, while a pass that stalls (a slow disk, a paused pass) soon leaves the
-// processors to others. The spin yields rather than pausing, so that it gives way to anything else
-// that wants the processor and is not taken for a waiting lock by a hypervisor.
-constexpr auto spinTime = std::chrono::milliseconds (1);
+// A block of a file takes some tens of microseconds to measure, and waking a sleeping thread can
+// cost as much again on a virtual machine. A waiting thread therefore first watches its condition
+// for about the time of a block, then goes on watching but yields to anything else that wants the
+// processor, and sleeps only when the pass has stalled for longer (a slow disk, a paused pass). It
+// never pauses the processor: a hypervisor takes a pausing loop for a waiting lock and deschedules
+// it.
+constexpr auto watchTime = std::chrono::microseconds (100);
+constexpr auto spinTime = std::chrono::milliseconds (2);
+// The share of a block's time that more lanes must save to be chosen over fewer.
+constexpr double clearGain = 0.95;
 
 // Spins until the condition holds or the spin time is over; returns the condition.
 template <typename Condition> bool spinUntil (Condition&& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + spinTime;
+    const auto start = std::chrono::steady_clock::now();
+    bool yielding = false;
     for (int i = 0;; ++i)
     {
         if (condition())
             return true;
-        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::yield();
+        if ((i & 15) == 15)
+        {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited >= spinTime)
+                return false;
+            yielding = waited >= watchTime;
+        }
+        if (yielding)
+            std::this_thread::yield();
     }
 }
 } // namespace
 
-ParallelMeasuringUnits::ParallelMeasuringUnits (std::unique_ptr<Audio::MeasuringUnits> unitsToRun, int lanesAtMost)
+ParallelMeasuringUnits::ParallelMeasuringUnits (std::unique_ptr<Audio::MeasuringUnits> unitsToRun,
+                                                int lanesAtMost)
     : units (std::move (unitsToRun)),
-      maxLanes (lanesAtMost > 0 ? lanesAtMost : std::max (1, static_cast<int> (std::thread::hardware_concurrency())))
+      maxLanes (lanesAtMost > 0 ? lanesAtMost
+                                : std::max (1, static_cast<int> (std::thread::hardware_concurrency())))
 {
 }
 
@@ -39,7 +52,8 @@ ParallelMeasuringUnits::~ParallelMeasuringUnits()
     stopLanes();
 }
 
-std::vector<std::vector<int>> ParallelMeasuringUnits::dealParts (const std::vector<double>& times, int numLanes)
+std::vector<std::vector<int>> ParallelMeasuringUnits::dealParts (const std::vector<double>& times,
+                                                                 int numLanes)
 {
     std::vector<int> order (times.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -51,18 +65,18 @@ std::vector<std::vector<int>> ParallelMeasuringUnits::dealParts (const std::vect
     for (const int part : order)
     {
         // Parts not timed yet (all zero) go round the lanes.
-        auto lightest = std::min_element (dealt.begin(), dealt.end(),
-                                          [] (const auto& a, const auto& b)
-                                          {
-                                              return a.first < b.first ||
-                                                     (a.first == b.first && a.second.size() < b.second.size());
-                                          });
+        auto lightest = std::min_element (
+            dealt.begin(), dealt.end(),
+            [] (const auto& a, const auto& b)
+            { return a.first < b.first || (a.first == b.first && a.second.size() < b.second.size()); });
         lightest->first += times[(std::size_t)part];
         lightest->second.push_back (part);
     }
-    dealt.erase (std::remove_if (dealt.begin(), dealt.end(), [] (const auto& lane) { return lane.second.empty(); }),
-                 dealt.end());
-    std::stable_sort (dealt.begin(), dealt.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    dealt.erase (
+        std::remove_if (dealt.begin(), dealt.end(), [] (const auto& lane) { return lane.second.empty(); }),
+        dealt.end());
+    std::stable_sort (dealt.begin(), dealt.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<std::vector<int>> result;
     for (auto& lane : dealt)
@@ -97,10 +111,11 @@ int ParallelMeasuringUnits::chooseNumLanes()
     if (++blocksInTrial < trialBlocks)
         return currentLanes;
 
-    // A trial spans whole cycles of the pass, from one block's start to the next's: the engine's
-    // and the file's share of the time counts as well.
-    const double perBlock = std::chrono::duration<double> (now - trialStart).count() / blocksInTrial;
-    secondsPerBlock[(std::size_t)currentLanes] = perBlock;
+    // A trial spans whole cycles, from one block's start to the next's, so the engine's and the
+    // file's share of the time counts as well, and so does every stall that more threads bring
+    // along (a lane that had to wait for a processor holds up its block).
+    secondsPerBlock[(std::size_t)currentLanes] =
+        std::chrono::duration<double> (now - trialStart).count() / blocksInTrial;
     if (trying && currentLanes < limit)
     {
         ++currentLanes;
@@ -110,8 +125,9 @@ int ParallelMeasuringUnits::chooseNumLanes()
         trying = false;
         trialsLeft = keepTrials;
         currentLanes = 1;
+        // More threads must earn their processors: a lane more is kept only when clearly faster.
         for (int n = 2; n <= limit; ++n)
-            if (secondsPerBlock[(std::size_t)n] < secondsPerBlock[(std::size_t)currentLanes])
+            if (secondsPerBlock[(std::size_t)n] < clearGain * secondsPerBlock[(std::size_t)currentLanes])
                 currentLanes = n;
     }
     else if (--trialsLeft <= 0)
@@ -138,8 +154,8 @@ bool ParallelMeasuringUnits::startLanes (int count)
         }
         catch (const std::system_error& e)
         {
-            juce::Logger::writeToLog (juce::String ("file measurement: a measuring thread failed to start: ") +
-                                      e.what());
+            juce::Logger::writeToLog (
+                juce::String ("file measurement: a measuring thread failed to start: ") + e.what());
             return false;
         }
         lanes.push_back (std::move (lane));
@@ -315,7 +331,8 @@ int ParallelMeasuringUnits::getNumParts()
 }
 
 void ParallelMeasuringUnits::configure (double sampleRate, int maximumBlockSize,
-                                        const juce::AudioChannelSet& channels, const Processing::Profile& profile)
+                                        const juce::AudioChannelSet& channels,
+                                        const Processing::Profile& profile)
 {
     units->configure (sampleRate, maximumBlockSize, channels, profile);
 }

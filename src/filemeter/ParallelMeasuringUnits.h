@@ -30,8 +30,9 @@
 class ParallelMeasuringUnits : public Audio::MeasuringUnits
 {
 public:
-    // Blocks per trial of a number of lanes, and trials of the fastest between two rounds of trials.
-    static constexpr int trialBlocks = 256;
+    // Blocks per trial of a number of lanes (some tens of milliseconds), and trials of the fastest
+    // between two rounds of trials.
+    static constexpr int trialBlocks = 512;
     static constexpr int keepTrials = 32;
 
     // maxLanes: the most threads that measure a block, the caller included (at least 1; 0 for as
