@@ -54,7 +54,15 @@ void AudioFileReadAhead::readAll()
         const int n =
             static_cast<int> (std::min<juce::int64> (block.buffer.getNumSamples(), length - position));
         block.buffer.clear();
-        reader.read (block.buffer.getArrayOfWritePointers(), channels, position, n);
+        try
+        {
+            reader.read (block.buffer.getArrayOfWritePointers(), channels, position, n);
+        }
+        catch (const std::exception& e)
+        {
+            // Whatever a reader throws must not end the program: the block stays silent.
+            juce::Logger::writeToLog (juce::String ("file meter: reading the file failed: ") + e.what());
+        }
         block.numSamples = n;
         block.position = position;
         position += n;

@@ -28,7 +28,9 @@ class RealtimeParameters;
 //
 // The engine's settings tree, channel manager and profile manager are touched on the message
 // thread only: everything that configures the private processor happens before the thread starts.
-// The thread only reads the file, processes blocks and repaints under the message-thread lock.
+// The thread only measures the blocks that a reading thread of its own decodes ahead, and repaints
+// under the message-thread lock; the private processor measures each block on the pass's thread,
+// its units on several threads at once (ParallelMeasuringUnits).
 class FileMeterComponent : public juce::Component, public juce::Thread
 {
 public:

@@ -54,6 +54,8 @@ struct Recording
     Worker worker;
     std::mutex lock;
     std::vector<Received> blocks;
+    // The thread each block was measured on.
+    std::vector<std::thread::id> threads;
 
     Recording()
     {
@@ -70,6 +72,7 @@ struct Recording
                                                  slot.numSamples);
                 const std::lock_guard<std::mutex> l (lock);
                 blocks.push_back (std::move (r));
+                threads.push_back (std::this_thread::get_id());
             });
     }
 };
@@ -401,22 +404,7 @@ TEST (ThreadedAudioProcessing, ArrivingAudioWakesTheWorkerBeforeItsPeriod)
 TEST (ThreadedAudioProcessing, ACallerThatWaitsAnywayMeasuresOnItsOwnThreadAfterWhatWasQueued)
 {
     Recording r;
-    std::vector<std::thread::id> threads;
-    const auto record = [&r, &threads] (const Worker::Slot& slot)
-    {
-        Received got;
-        got.numSamples = slot.numSamples;
-        got.position = slot.metaData.getTimeInSamples().orFallback (-1);
-        got.droppedBefore = slot.samplesDroppedBefore;
-        for (int ch = 0; ch < slot.numChannels; ++ch)
-            got.channels.emplace_back (slot.buffer.getReadPointer (ch, slot.startSample),
-                                       slot.buffer.getReadPointer (ch, slot.startSample) + slot.numSamples);
-        const std::lock_guard<std::mutex> l (r.lock);
-        r.blocks.push_back (std::move (got));
-        threads.push_back (std::this_thread::get_id());
-    };
     ASSERT_TRUE (r.worker.prepare ({48000.0, 512, 2}));
-    r.worker.setJob (record);
 
     // Queued first: the worker's, and measured before the caller's own.
     const auto queued = numbered (2, 300, 0.0f);
@@ -428,14 +416,14 @@ TEST (ThreadedAudioProcessing, ACallerThatWaitsAnywayMeasuresOnItsOwnThreadAfter
 
     const std::lock_guard<std::mutex> l (r.lock);
     ASSERT_EQ (r.blocks.size(), 4u);
-    EXPECT_NE (threads[0], std::this_thread::get_id());
+    EXPECT_NE (r.threads[0], std::this_thread::get_id());
     const int lengths[] = {300, 512, 512, 76};
     const juce::int64 positions[] = {0, 300, 812, 1324};
     int offset = 0;
     for (std::size_t k = 1; k < 4; ++k)
     {
         const auto& got = r.blocks[k];
-        EXPECT_EQ (threads[k], std::this_thread::get_id());
+        EXPECT_EQ (r.threads[k], std::this_thread::get_id());
         EXPECT_EQ (got.numSamples, lengths[k]);
         EXPECT_EQ (got.position, positions[k]);
         EXPECT_EQ (got.droppedBefore, 0);
