@@ -130,7 +130,7 @@ TEST (HistoryPanelBuilder, TopRowButtonsTriggerTheLayerCommands)
 
     // Clicking "S" switches the short-term curve off.
     host.tree.setProperty (Keys::showHistoryLayerShortTermLoudness(), true, nullptr);
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return host.historyView.isLayerVisible ("shorterm"); }));
     auto* s = componentsOf<juce::TextButton> (host.section (HistoryPanelBuilder::Paths::topRowLeftColumn))[1];
     s->triggerClick();
     ASSERT_TRUE (testgui::pumpUntil ([&] { return !host.historyView.isLayerVisible ("shorterm"); }));

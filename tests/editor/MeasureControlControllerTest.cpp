@@ -45,10 +45,18 @@ struct Fixture : ::testing::Test
         button.setColour (juce::TextButton::buttonColourId, background);
         button.setColour (juce::TextButton::buttonOnColourId, backgroundOn);
         engine().setProperty (StateKeys::Engine::syncToHostMode(), false, nullptr);
+        // The engine answers a time-base change with a reset of its values, later; let it pass, or
+        // it would take back the states the tests set.
+        const bool changes = engine()[StateKeys::Engine::timelineGenerationType()].toString() !=
+                             StateKeys::TimeBases::processedSampleCounter().toString();
+        const auto& resetSignal = processor.getRealtimeParameters().hasBeenResetSignal;
+        const bool before = resetSignal.get();
         setTimeLine (StateKeys::TimeBases::processedSampleCounter());
         controller.setStartStopButton (&button);
-        // The engine answers a time-base change with a reset of its values; let it pass.
-        testgui::pumpFor (50);
+        if (changes)
+            ASSERT_TRUE (testgui::pumpUntil ([&] { return resetSignal.get() != before; }, 10000));
+        // The controller's own deliveries of the changes above come before anything a test does.
+        ASSERT_TRUE (testgui::deliverPosted());
     }
     juce::ValueTree engine() { return processor.getEngineState(); }
     void setTimeLine (const juce::Identifier& id)
@@ -170,17 +178,18 @@ TEST_F (Fixture, AStartOrStopByHandEndsTheBlinkingWithTheOwnColours)
         SCOPED_TRACE (r.name);
         engine().setProperty (sync, r.syncBefore, nullptr);
         engine().setProperty (measure, !r.newValue, nullptr);
-        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted()); // the controller has seen both
         evaluate (Audio::RealtimeParameters::noMeasurement);
         const auto own = coloursOf (button);
         evaluate (Audio::RealtimeParameters::measurementStopped);
-        testgui::pumpFor (40); // the state poll has seen the stop, so only the property acts below
+        // The state poll has seen the stop, so only the property acts below.
+        ASSERT_TRUE (testgui::waitForTimersOfPeriod (1000 / (int)MeasureControlController::pollRateHz));
         ASSERT_TRUE (controller.isBlinking());
         MeasureControlController::swapButtonColours (&button);
         ASSERT_FALSE (coloursOf (button) == own);
 
         engine().setProperty (r.property, r.newValue, nullptr);
-        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted());
         EXPECT_EQ (controller.isBlinking(), !r.stops);
         if (r.stops)
         {
