@@ -87,8 +87,8 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
         auto next = chunkEnd;
         {
             const Time end (chunkEnd, query.getEnd().sampleRate);
-            const auto overs =
-                unit.getTruePeakOversInRange (TimeRange (Time (t, query.getStart().sampleRate), end), currentThreshold);
+            const auto overs = unit.getTruePeakOversInRange (
+                TimeRange (Time (t, query.getStart().sampleRate), end), currentThreshold);
             // The read lock is ours from here until the result goes; the hold ends first.
             const LockHoldMeter::Hold hold (lockHolds);
             chunkOvers.clear();

@@ -172,7 +172,7 @@ TEST (LoudnessInstantaneousValueProvider, EveryEntryCountsOnceAfterAPauseLongerT
                (double)(LoudnessInstantaneousValueProvider::entriesPerChunk * 4800) / rate);
 
     std::vector<ValueItem> expected;
-    Thinner thinner (expected, (double)samplesPerPixel / rate, (juce::int64)(0.4 * rate),
+    Thinner thinner (expected, (double)samplesPerPixel / rate, (juce::int64) (0.4 * rate),
                      LoudnessInstantaneousValueProvider::mean, false);
     for (const auto& e : entries)
         thinner.add (e);
