@@ -309,8 +309,13 @@ TEST (HistoryPanelBuilder, NothingPollsTheProcessorAfterThePanelAndTheProcessorH
     ASSERT_NE (provider, nullptr);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return provider->getThreshold() == -2.0f; }));
 
+    // The message thread stays busy until every timer has fallen due and the timer thread, after
+    // its 300 ms wait for a busy message thread, has queued its call again: the listeners' polls
+    // then come ahead of the deferred deletions that the panel's going posts. (The wait only makes
+    // a fault show; nothing passes or fails by its length.)
+    juce::Thread::sleep (400);
     host.reset();
-    // Well past the profile listeners' 50 ms poll and the deferred deletions.
+    // Well past the profile listeners' poll and the deferred deletions.
     testgui::pumpFor (300);
 }
 

@@ -251,6 +251,25 @@ TEST_F (LoudnessPageTest, TheTruePeakTargetAndTheHighestInnerBoundaryFollowEachO
     EXPECT_FLOAT_EQ (tp->getValueAt (0), -3.0f);
 }
 
+TEST_F (LoudnessPageTest, AClosedPageNoLongerTiesTheTargetToTheColours)
+{
+    build();
+    ASSERT_FLOAT_EQ (profile().getValue (Ids::maxTruePeak()).value, -1.0f);
+    // The colours change in the very turn the page closes; their notice comes after it has gone.
+    auto scale = truePeakColours().getScale();
+    const int k = scale.getNearestInnerPointIndex (1.0f);
+    ASSERT_GT (k, 0);
+    const auto boundary = scale.getPoint (k);
+    scale.removePoint (k);
+    scale.addPoint ({-4.0f, boundary.relativePosition});
+    uiTree.setProperty (StateKeys::Window::barMeterTruePeakColorDescription(),
+                        Converter::toVar (ColoredScaleDescription (scale, truePeakColours().getColours())),
+                        nullptr);
+    panel.reset();
+    testgui::pumpFor (100);
+    EXPECT_FLOAT_EQ (profile().getValue (Ids::maxTruePeak()).value, -1.0f);
+}
+
 TEST_F (LoudnessPageTest, WithoutAnInnerBoundaryAColourChangeLeavesTheTargetAlone)
 {
     uiTree.setProperty (StateKeys::Window::barMeterTruePeakColorDescription(),
