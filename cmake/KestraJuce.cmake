@@ -1,6 +1,7 @@
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KESTRA_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+include(KestraVst3WrapperPatch)
 
 # The JUCE modules, compiled once and shared by the plug-in, the tests and the benchmarks.
 add_library(kestra_juce STATIC)
