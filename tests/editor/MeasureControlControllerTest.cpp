@@ -3,6 +3,7 @@
 #include "common/MessagePump.h"
 #include "engine/StateKeys.h"
 #include "processor/PluginProcessor.h"
+#include "profiles/ProfileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,14 @@ struct Fixture : ::testing::Test
         button.setColour (juce::TextButton::buttonColourId, background);
         button.setColour (juce::TextButton::buttonOnColourId, backgroundOn);
         engine().setProperty (StateKeys::Engine::syncToHostMode(), false, nullptr);
-        // The engine answers a time-base change with a reset of its values, later; let it pass, or
-        // it would take back the states the tests set.
-        const bool changes = engine()[StateKeys::Engine::timelineGenerationType()].toString() !=
-                             StateKeys::TimeBases::processedSampleCounter().toString();
-        const auto& resetSignal = processor.getRealtimeParameters().hasBeenResetSignal;
-        const bool before = resetSignal.get();
+        processor.getProfileManager().profileSwitchedCallbacks.emplace_back ([this] { ++profileLooks; });
         setTimeLine (StateKeys::TimeBases::processedSampleCounter());
         controller.setStartStopButton (&button);
-        if (changes)
-            ASSERT_TRUE (testgui::pumpUntil ([&] { return resetSignal.get() != before; }, 10000));
+        // The engine answers a time-base change with a reset of its values, later, and the first look
+        // of its profile manager at the active profile may ask for another; let both pass, or they
+        // would take back the states the tests set.
+        ASSERT_TRUE (testgui::deliverPosted());
+        ASSERT_TRUE (testgui::pumpUntil ([this] { return profileLooks > 0; }, 10000));
         // The controller's own deliveries of the changes above come before anything a test does.
         ASSERT_TRUE (testgui::deliverPosted());
     }
@@ -70,6 +69,7 @@ struct Fixture : ::testing::Test
     }
 
     Audio::PluginProcessor processor;
+    int profileLooks = 0;
     juce::DrawableButton button{"MeasurementActivity", juce::DrawableButton::ImageOnButtonBackground};
     MeasureControlController controller{processor};
 };
