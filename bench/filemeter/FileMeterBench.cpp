@@ -1,8 +1,11 @@
 // A dropped file measured offline: one hour of 48 kHz stereo 16-bit programme in a WAV file,
 // written once beside the program, measured through the file meter's pass exactly as an overlay
 // runs it (message loop running, no window), and by ffmpeg's ebur128 filter with true peak on the
-// same file. "xRealTime" is how many seconds of audio one second of wall-clock time measures. The
-// summary after the table compares the two.
+// same file. "xRealTime" is how many seconds of audio one second of wall-clock time measures.
+//
+// One run of each side is a poor sample on a machine that does anything else, so the two sides run
+// in turns, at least three rounds (--rounds=N for more), and the summary after the table compares
+// their medians.
 #include "filemeter/FileMeterComponent.h"
 #include "metering/BenchSignals.h"
 
@@ -10,9 +13,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,9 +71,23 @@ juce::File writeProgrammeOnce()
     return partial.moveFileTo (file) ? file : juce::File();
 }
 
+// Wall-clock seconds of every complete run of each side.
+std::vector<double> passSeconds, ffmpegSeconds;
+
 void setRealTimeCounter (benchmark::State& state, double seconds)
 {
     state.counters["xRealTime"] = seconds > 0.0 ? fileSeconds / seconds : 0.0;
+}
+
+// Multiples of real time of the median run; 0 without a run.
+double medianRealTime (std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0.0;
+    std::sort (seconds.begin(), seconds.end());
+    const auto n = seconds.size();
+    const double median = n % 2 == 1 ? seconds[n / 2] : 0.5 * (seconds[n / 2 - 1] + seconds[n / 2]);
+    return median > 0.0 ? fileSeconds / median : 0.0;
 }
 
 void fileMeterPass (benchmark::State& state)
@@ -92,6 +111,8 @@ void fileMeterPass (benchmark::State& state)
         state.SetIterationTime (seconds);
         if (meter->getNumProcessedSamples() != static_cast<juce::int64> (fileSeconds * sampleRate))
             state.SkipWithError ("the pass did not measure the whole file");
+        else
+            passSeconds.push_back (seconds);
         FileMeterComponent::deleteFileMetersOf (editor);
     }
     setRealTimeCounter (state, seconds);
@@ -122,54 +143,52 @@ void ffmpegEbur128 (benchmark::State& state)
         state.SetIterationTime (seconds);
         if (ffmpeg.getExitCode() != 0)
             state.SkipWithError ("ffmpeg failed");
+        else
+            ffmpegSeconds.push_back (seconds);
     }
     setRealTimeCounter (state, seconds);
 }
-
-// Keeps the multiples of real time while the console shows the table.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& reports) override
-    {
-        for (const auto& run : reports)
-        {
-            const auto counter = run.counters.find ("xRealTime");
-            if (counter != run.counters.end() &&
-                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                realTime[run.run_name.function_name] = counter->second.value;
-        }
-        ConsoleReporter::ReportRuns (reports);
-    }
-
-    double get (const std::string& name) const
-    {
-        const auto found = realTime.find (name);
-        return found != realTime.end() ? found->second : 0.0;
-    }
-
-private:
-    std::map<std::string, double> realTime;
-};
 } // namespace
-
-BENCHMARK (fileMeterPass)->Unit (benchmark::kSecond)->UseManualTime()->Iterations (1);
-BENCHMARK (ffmpegEbur128)->Unit (benchmark::kSecond)->UseManualTime()->Iterations (1);
 
 int main (int argc, char** argv)
 {
+    int rounds = 3;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], "--rounds=", 9) == 0)
+            rounds = std::max (3, std::atoi (argv[i] + 9));
+        else
+            args.push_back (argv[i]);
+    }
+    int count = static_cast<int> (args.size());
+
     const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    // Registered in turns, so that both sides meet the same moments of the machine.
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto suffix = "/round:" + std::to_string (round);
+        benchmark::RegisterBenchmark (("fileMeterPass" + suffix).c_str(), fileMeterPass)
+            ->Unit (benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations (1);
+        benchmark::RegisterBenchmark (("ffmpegEbur128" + suffix).c_str(), ffmpegEbur128)
+            ->Unit (benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations (1);
+    }
+    benchmark::Initialize (&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments (count, args.data()))
         return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double meter = reporter.get ("fileMeterPass");
-    const double ffmpeg = reporter.get ("ffmpegEbur128");
-    std::printf ("\nfile meter pass: %.1f x real time\n", meter);
-    std::printf ("ffmpeg ebur128 with true peak: %.1f x real time\n", ffmpeg);
+    const double meter = medianRealTime (passSeconds);
+    const double ffmpeg = medianRealTime (ffmpegSeconds);
+    std::printf ("\nfile meter pass: %.1f x real time (median of %d runs)\n", meter,
+                 static_cast<int> (passSeconds.size()));
+    std::printf ("ffmpeg ebur128 with true peak: %.1f x real time (median of %d runs)\n", ffmpeg,
+                 static_cast<int> (ffmpegSeconds.size()));
     std::printf ("file measurement ratio vs ffmpeg ebur128: %.2f\n", ffmpeg > 0.0 ? meter / ffmpeg : 0.0);
     return 0;
 }

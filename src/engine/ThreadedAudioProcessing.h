@@ -118,6 +118,8 @@ public:
             entryFifo.setTotalSize (size.numEntries);
             piece.buffer.setSize (channels, size.blockLength);
             piece.buffer.clear();
+            directPiece.buffer.setSize (channels, size.blockLength);
+            directPiece.buffer.clear();
             periodMs.store (size.periodMs);
             openEntry = -1;
             pendingGap = 0;
@@ -207,6 +209,53 @@ public:
              entryFifo.getNumReady() >= size.numEntries / 4) &&
             !wakePending.exchange (true))
             wakeUp.signal();
+        return true;
+    }
+
+    // Offline measurement by a caller that waits for every block anyway (a processor measuring a
+    // file for itself): runs the job on the block right here, as the worker would, after whatever
+    // was queued before. This spares the two wake-ups of the hand-off per block. The ring lock is
+    // held meanwhile, so preparation, job changes, resets and stopping keep away as they do from
+    // the worker. Never for a realtime audio thread: it locks and measures. Returns false when the
+    // block is not measured, because the ring was never prepared or the worker has been stopped.
+    bool processOnCallingThread (const juce::AudioBuffer<float>& source, int startSample, int numSamples,
+                                 const T& metaData)
+    {
+        if (numSamples <= 0)
+            return true;
+        if (entryFifo.getNumReady() > 0)
+            waitUntilDrained();
+
+        const juce::ScopedLock sl (ringLock);
+        if (size.capacity <= 0 || entries == nullptr)
+        {
+            dropBlock (numSamples);
+            return false;
+        }
+        if (!isThreadRunning() || exitRequested.load())
+            return false;
+
+        // A later push must not lengthen a piece queued before this block.
+        openEntry = -1;
+        pushedSamples.fetch_add (numSamples);
+        const int channels = std::min (source.getNumChannels(), directPiece.buffer.getNumChannels());
+        for (int offset = 0; offset < numSamples;)
+        {
+            const int length = std::min (size.blockLength, numSamples - offset);
+            directPiece.metaData = MetaDataOffset<T>::apply (metaData, offset, prepared.sampleRate);
+            directPiece.numChannels = channels;
+            directPiece.samplesDroppedBefore = pendingGap;
+            directPiece.startSample = 0;
+            directPiece.numSamples = length;
+            pendingGap = 0;
+            for (int ch = 0; ch < channels; ++ch)
+                juce::FloatVectorOperations::copy (directPiece.buffer.getWritePointer (ch),
+                                                   source.getReadPointer (ch, startSample + offset), length);
+            if (job)
+                runJob (directPiece);
+            completedSamples.fetch_add (length);
+            offset += length;
+        }
         return true;
     }
 
@@ -423,6 +472,8 @@ private:
     std::unique_ptr<Entry[]> entries;
     juce::AbstractFifo entryFifo{1};
     Slot piece;
+    // The piece of a block measured on the caller's thread.
+    Slot directPiece;
     std::atomic<int> periodMs{10};
     juce::CriticalSection ringLock;
     juce::WaitableEvent drained;

@@ -4,7 +4,9 @@
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
 #include "engine/TimeLine.h"
+#include "filemeter/AudioFileReadAhead.h"
 #include "filemeter/FileInfoLayer.h"
+#include "filemeter/ParallelMeasuringUnits.h"
 #include "history/AnimationContextRel.h"
 #include "history/GridLayer.h"
 #include "history/HistoryItemLooks.h"
@@ -112,7 +114,9 @@ void FileMeterComponent::PositionAndLifeTimeManager::componentBeingDeleted (juce
 //==============================================================================
 FileMeterComponent::FileMeterComponent (juce::Component& editorToCover)
     : juce::Thread ("FileMeterComponent"), editor (&editorToCover),
-      processor (std::make_unique<Audio::PluginProcessor> (true)),
+      // The units measure each block on several threads at once: the pass waits for nothing else.
+      processor (std::make_unique<Audio::PluginProcessor> (
+          true, std::make_unique<ParallelMeasuringUnits> (Audio::MeasuringUnits::createDefault()))),
       viewController (
           std::make_unique<HistoryViewController> (view, state, state, processor->getRealtimeParameters()))
 {
@@ -582,55 +586,61 @@ void FileMeterComponent::run()
     const juce::int64 length = std::max<juce::int64> (0, reader->lengthInSamples);
     const int channels = static_cast<int> (reader->numChannels);
     const auto range = fileInfo.get().range;
-    juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
     juce::int64 position = 0;
     auto lastRepaint = juce::Time::getMillisecondCounter();
 
-    while (position < length)
     {
-        if (threadShouldExit())
-            break;
-
-        // The last block is as long as what is left: no padding is measured.
-        const int n = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
-        buffer.clear();
-        reader->read (buffer.getArrayOfWritePointers(), channels, position, n);
-        position += n;
-
-        const bool resetPending = processor->isResetPending();
-        try
+        // Decoded on a thread of its own, a few blocks ahead of the measurement.
+        AudioFileReadAhead readAhead (*reader, blockSize);
+        const auto stopAsked = [this] { return threadShouldExit(); };
+        while (position < length)
         {
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, n);
-            processor->processBlock (block, midi);
-        }
-        catch (const std::exception& e)
-        {
-            juce::Logger::writeToLog (e.what());
-        }
-        ++processedBlocks;
-        processedSamples += n;
+            if (threadShouldExit())
+                break;
+            auto* next = readAhead.next (stopAsked);
+            if (next == nullptr)
+                break;
 
-        if (resetPending)
-        {
-            wait (resetWaitMs);
-            const juce::MessageManagerLock lock (this);
-            if (lock.lockWasGained())
-                showWholeRange (range);
-        }
+            // The last block is as long as what is left: no padding is measured.
+            const int n = next->numSamples;
+            position = next->position + n;
 
-        playHead.position = position;
-        const float progress =
-            static_cast<float> (static_cast<double> (position) / static_cast<double> (length));
-        fileInfo.update ([progress] (FileInfo& info) { info.progress = progress; });
+            const bool resetPending = processor->isResetPending();
+            try
+            {
+                juce::AudioBuffer<float> block (next->buffer.getArrayOfWritePointers(), channels, n);
+                processor->processBlock (block, midi);
+            }
+            catch (const std::exception& e)
+            {
+                juce::Logger::writeToLog (e.what());
+            }
+            readAhead.release();
+            ++processedBlocks;
+            processedSamples += n;
 
-        const auto now = juce::Time::getMillisecondCounter();
-        if (now - lastRepaint > repaintIntervalMs)
-        {
-            const juce::MessageManagerLock lock (this);
-            if (lock.lockWasGained())
-                view.repaint();
-            lastRepaint = juce::Time::getMillisecondCounter();
+            if (resetPending)
+            {
+                wait (resetWaitMs);
+                const juce::MessageManagerLock lock (this);
+                if (lock.lockWasGained())
+                    showWholeRange (range);
+            }
+
+            playHead.position = position;
+            const float progress =
+                static_cast<float> (static_cast<double> (position) / static_cast<double> (length));
+            fileInfo.update ([progress] (FileInfo& info) { info.progress = progress; });
+
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - lastRepaint > repaintIntervalMs)
+            {
+                const juce::MessageManagerLock lock (this);
+                if (lock.lockWasGained())
+                    view.repaint();
+                lastRepaint = juce::Time::getMillisecondCounter();
+            }
         }
     }
 

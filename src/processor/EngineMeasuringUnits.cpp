@@ -80,19 +80,37 @@ bool EngineMeasuringUnits::differsFrom (const Processing::Profile& profile) cons
 void EngineMeasuringUnits::process (juce::AudioBuffer<float>& block, int numSamples,
                                     const std::optional<Time>& time)
 {
+    for (int part = 0; part < getNumParts(); ++part)
+        processPart (part, block, numSamples, time);
+}
+
+void EngineMeasuringUnits::processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
+                                        const std::optional<Time>& time)
+{
     const ProcessingBlock b{&block, 0, numSamples};
-    if (time.has_value())
-        integratedMomentary.setTimeOfNextInput (*time);
-    integratedMomentary.runProcess (b);
-    if (time.has_value())
-        rangeShortTerm.setTimeOfNextInput (*time);
-    rangeShortTerm.runProcess (b);
-    if (time.has_value())
-        dialog.setTimeOfNextInput (*time);
-    dialog.runProcess (b);
-    if (time.has_value())
-        truePeak.setTimeOfNextInput (*time);
-    truePeak.runProcess (b);
+    const auto run = [&b, &time] (auto& unit)
+    {
+        if (time.has_value())
+            unit.setTimeOfNextInput (*time);
+        unit.runProcess (b);
+    };
+    switch (part)
+    {
+    case 0:
+        run (integratedMomentary);
+        break;
+    case 1:
+        run (rangeShortTerm);
+        break;
+    case 2:
+        run (dialog);
+        break;
+    case 3:
+        run (truePeak);
+        break;
+    default:
+        break;
+    }
 }
 
 void EngineMeasuringUnits::processLive (juce::AudioBuffer<float>& block, int numSamples)

@@ -22,6 +22,10 @@ public:
     bool differsFrom (const Processing::Profile& profile) const override;
 
     void process (juce::AudioBuffer<float>& block, int numSamples, const std::optional<Time>& time) override;
+    // One part per measuring unit: "intergatedMomentary", "rangeShortterm", "dialog", "truepeak".
+    int getNumParts() override { return 4; }
+    void processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
+                      const std::optional<Time>& time) override;
     void processLive (juce::AudioBuffer<float>& block, int numSamples) override;
 
     LoudnessReadings readIntegratedMomentary() override;

@@ -83,6 +83,18 @@ public:
     // While no measurement exists: the live true-peak unit alone.
     virtual void processLive (juce::AudioBuffer<float>& block, int numSamples) = 0;
 
+    // The work of process as parts that share nothing but the block, each of them one or more
+    // units: what process does is every part in turn. The parts of one block may also run on
+    // threads of their own at once, as long as each part sees the blocks in order and every part
+    // has ended before the next block, a read or any other call.
+    virtual int getNumParts() { return 1; }
+    virtual void processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
+                              const std::optional<Time>& time)
+    {
+        if (part == 0)
+            process (block, numSamples, time);
+    }
+
     // Only the results the publishing takes from each unit are read (the others stay at their
     // defaults here), so the unit computes no result nobody asked for: latest, maximum, integrated
     // and gated from the integrated-momentary unit; latest, maximum and the range with its width

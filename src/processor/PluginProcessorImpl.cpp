@@ -411,6 +411,14 @@ void PluginProcessor::Impl::processBlock (const juce::AudioBuffer<float>& buffer
         if (const auto info = playHead->getPosition())
             position = *info;
 
+    // A processor measuring a file for itself waits for each block anyway: it measures the block
+    // on its own thread instead of handing it to the worker and waiting.
+    if (offline && processor.isFileMeasurementMode())
+    {
+        worker.processOnCallingThread (buffer, 0, buffer.getNumSamples(), position);
+        return;
+    }
+
     worker.push (buffer, 0, buffer.getNumSamples(), position);
 
     // Rendering faster than real time: return only once the block has been measured.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Audio;
@@ -395,4 +396,71 @@ TEST (ThreadedAudioProcessing, ArrivingAudioWakesTheWorkerBeforeItsPeriod)
         juce::Thread::sleep (1);
     EXPECT_EQ (totalSamples (r), 16384);
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u) << "woken by the audio, not by its period";
+}
+
+TEST (ThreadedAudioProcessing, ACallerThatWaitsAnywayMeasuresOnItsOwnThreadAfterWhatWasQueued)
+{
+    Recording r;
+    std::vector<std::thread::id> threads;
+    const auto record = [&r, &threads] (const Worker::Slot& slot)
+    {
+        Received got;
+        got.numSamples = slot.numSamples;
+        got.position = slot.metaData.getTimeInSamples().orFallback (-1);
+        got.droppedBefore = slot.samplesDroppedBefore;
+        for (int ch = 0; ch < slot.numChannels; ++ch)
+            got.channels.emplace_back (slot.buffer.getReadPointer (ch, slot.startSample),
+                                       slot.buffer.getReadPointer (ch, slot.startSample) + slot.numSamples);
+        const std::lock_guard<std::mutex> l (r.lock);
+        r.blocks.push_back (std::move (got));
+        threads.push_back (std::this_thread::get_id());
+    };
+    ASSERT_TRUE (r.worker.prepare ({48000.0, 512, 2}));
+    r.worker.setJob (record);
+
+    // Queued first: the worker's, and measured before the caller's own.
+    const auto queued = numbered (2, 300, 0.0f);
+    ASSERT_TRUE (r.worker.push (queued, 0, 300, at (0)));
+    // Longer than announced: split as the worker splits it, each piece with its own position.
+    const auto own = numbered (2, 1100, 7.0f);
+    ASSERT_TRUE (r.worker.processOnCallingThread (own, 0, 1100, at (300)));
+    EXPECT_EQ (r.worker.getNumCompletedSamples(), 1400);
+
+    const std::lock_guard<std::mutex> l (r.lock);
+    ASSERT_EQ (r.blocks.size(), 4u);
+    EXPECT_NE (threads[0], std::this_thread::get_id());
+    const int lengths[] = {300, 512, 512, 76};
+    const juce::int64 positions[] = {0, 300, 812, 1324};
+    int offset = 0;
+    for (std::size_t k = 1; k < 4; ++k)
+    {
+        const auto& got = r.blocks[k];
+        EXPECT_EQ (threads[k], std::this_thread::get_id());
+        EXPECT_EQ (got.numSamples, lengths[k]);
+        EXPECT_EQ (got.position, positions[k]);
+        EXPECT_EQ (got.droppedBefore, 0);
+        ASSERT_EQ (got.channels.size(), 2u);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < got.numSamples; ++i)
+                ASSERT_EQ (got.channels[(std::size_t)ch][(std::size_t)i], own.getSample (ch, offset + i));
+        offset += got.numSamples;
+    }
+}
+
+TEST (ThreadedAudioProcessing, ACallerMeasuresNothingWithoutAPreparedRunningWorker)
+{
+    Recording r;
+    const auto block = numbered (1, 64, 0.0f);
+    // Never prepared: lost and counted, as a push would be.
+    EXPECT_FALSE (r.worker.processOnCallingThread (block, 0, 64, at (0)));
+    EXPECT_EQ (r.worker.getNumDroppedSamples(), 64);
+
+    ASSERT_TRUE (r.worker.prepare ({48000.0, 512, 1}));
+    EXPECT_TRUE (r.worker.processOnCallingThread (block, 0, 64, at (0)));
+    r.worker.stop();
+    EXPECT_FALSE (r.worker.processOnCallingThread (block, 0, 64, at (64)));
+    EXPECT_TRUE (r.worker.processOnCallingThread (block, 0, 0, at (64))) << "nothing to measure";
+
+    const std::lock_guard<std::mutex> l (r.lock);
+    EXPECT_EQ (r.blocks.size(), 1u);
 }
