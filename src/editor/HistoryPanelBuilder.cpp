@@ -33,7 +33,10 @@
 #include "views/BarMeterViewLooks.h"
 #include "views/ComponentViewControllerBase.h"
 #include "views/RealtimeParameterChangeListener.h"
+#include "views/RealtimeWiring.h"
 #include "views/StandardBarMeterView.h"
+
+#include <tuple>
 
 namespace HistoryPanelBuilder
 {
@@ -146,21 +149,25 @@ std::unique_ptr<Layer> makeTimePosition()
     return layer;
 }
 
-// The integrated line shows the integrated loudness, or the dialogue loudness while the profile asks
-// for it, with the shown value's short name as its label.
+// The integrated line shows the integrated loudness, or the dialogue loudness while that is the one
+// judged, with the shown value's short name as its label.
 void followIntegratedValue (Audio::PluginProcessor& processor, TimeInvariantValueLayer& layer)
 {
     auto* values = &processor.getRealtimeParameters();
     auto* manager = &processor.getProfileManager();
-    const auto update = [values, manager, target = &layer] (const RealtimeParameter<float>&)
-    {
-        const bool dialogue = showsDialogueValues (manager->getActiveProfile(), values->dialogRatio.get());
-        const auto& shown = dialogue ? values->dialogLoudness : values->integratedLoudness;
-        target->setValue (&TimeInvariantValueLayer::ViewableIDs::horizontalLine, (double)shown.get());
-        target->setValue (&TimeInvariantValueLayer::ViewableIDs::label, shown.identifier.getShortestName());
-    };
-    for (auto* watched : {&values->dialogLoudness, &values->dialogRatio, &values->integratedLoudness})
-        RealtimeParameterChangeListener<float>::createTiedTo (layer, *watched, update);
+    juce::Component::SafePointer<TimeInvariantValueLayer> target (&layer);
+    followDialogueChoice (
+        layer, values->dialogRatio, {&values->dialogLoudness, &values->integratedLoudness}, *manager,
+        [values, manager, target]
+        {
+            if (target == nullptr)
+                return;
+            const auto& shown = chooseDialogueAwareValue (values->dialogRatio, values->integratedLoudness,
+                                                          values->dialogLoudness, *manager);
+            target->setValue (&TimeInvariantValueLayer::ViewableIDs::horizontalLine, (double)shown.get());
+            target->setValue (&TimeInvariantValueLayer::ViewableIDs::label,
+                              shown.identifier.getShortestName());
+        });
 }
 
 void addMainLayers (Parts& parts)
@@ -283,29 +290,26 @@ void addInspectionLayer (Parts& parts)
 }
 
 // The range bar shows the dialogue-gated range while the integrated line shows the dialogue loudness.
+// The engine's "upper" values hold the range's start, its lower edge.
 void placeRangeBar (Parts& parts)
 {
     auto* section = parts.contentRoot->findSection (Paths::rangeBar);
     if (section == nullptr)
         return;
     auto bar = Styles::BarMeterView::Range::createView();
-    auto* values = &parts.processor->getRealtimeParameters();
-    auto* manager = &parts.processor->getProfileManager();
-    const auto update = [values, manager, target = bar.get()] (const RealtimeParameter<float>&)
-    {
-        const bool dialogue = showsDialogueValues (manager->getActiveProfile(), values->dialogRatio.get());
-        const double start =
-            dialogue ? values->dialogLoudnessRangeUpper.get() : values->loudnessRangeUpper.get();
-        const double end =
-            dialogue ? values->dialogLoudnessRangeLower.get() : values->loudnessRangeLower.get();
-        target->setValue (&StandardBarMeterView::ViewableIDs::barMin, start);
-        target->setValue (&StandardBarMeterView::ViewableIDs::barNeedleMin, start);
-        target->setValue (&StandardBarMeterView::ViewableIDs::barMax, end);
-        target->setValue (&StandardBarMeterView::ViewableIDs::barNeedleMax, end);
-    };
-    for (auto* watched : {&values->dialogRatio, &values->loudnessRangeUpper, &values->loudnessRangeLower,
-                          &values->dialogLoudnessRangeUpper, &values->dialogLoudnessRangeLower})
-        RealtimeParameterChangeListener<float>::createTiedTo (*bar, *watched, update);
+    auto& values = parts.processor->getRealtimeParameters();
+    auto& manager = parts.processor->getProfileManager();
+    using Bar = StandardBarMeterView::ViewableIDs;
+    const std::tuple<AbstractView::ViewableId, const RealtimeParameter<float>&,
+                     const RealtimeParameter<float>&>
+        bindings[] = {
+            {&Bar::barMin, values.loudnessRangeUpper, values.dialogLoudnessRangeUpper},
+            {&Bar::barNeedleMin, values.loudnessRangeUpper, values.dialogLoudnessRangeUpper},
+            {&Bar::barMax, values.loudnessRangeLower, values.dialogLoudnessRangeLower},
+            {&Bar::barNeedleMax, values.loudnessRangeLower, values.dialogLoudnessRangeLower},
+        };
+    for (const auto& [id, normal, dialogue] : bindings)
+        subscribeLayerToRealtimeParameters (*bar, *bar, id, values.dialogRatio, normal, dialogue, manager);
     attachTo (parts.scaleController, *bar);
     section->setComponent (bar.release(), true);
 }
@@ -420,12 +424,6 @@ void fillTopRow (Parts& parts)
     column->addComponent (box.release(), true)->setWidth (100);
 }
 } // namespace
-
-bool showsDialogueValues (const Processing::Profile& profile, float measuredDialogRatio)
-{
-    return profile.hasValue (Ids::dialogRatio()) &&
-           measuredDialogRatio > profile.getValue (Ids::dialogRatio()).value;
-}
 
 void build (Parts& parts)
 {

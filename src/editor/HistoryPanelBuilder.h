@@ -17,10 +17,6 @@ namespace Audio
 {
 class PluginProcessor;
 }
-namespace Processing
-{
-class Profile;
-}
 
 // Fills the history panel of the window: the layers of the history view and of its overview with
 // their data, looks and bindings, the loudness-range bar, the two combo boxes and the row of layer
@@ -57,10 +53,6 @@ struct Parts
 };
 
 void build (Parts& parts);
-
-// Whether the integrated line and the range bar show the dialogue-gated values: while the profile
-// has a dialogue-ratio value and the measured ratio exceeds it.
-bool showsDialogueValues (const Processing::Profile& profile, float measuredDialogRatio);
 
 // The paths of the panel's sections below the content root.
 namespace Paths

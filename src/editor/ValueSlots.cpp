@@ -16,6 +16,7 @@
 #include "views/NumericViewComplianceController.h"
 #include "views/NumericViewableIDs.h"
 #include "views/PeerInterface.h"
+#include "views/RealtimeWiring.h"
 #include "views/SimpleStandardBarMeterCollectionView.h"
 #include "views/StandardBarMeterView.h"
 #include "views/TruePeakViewController.h"
@@ -77,18 +78,12 @@ void setNumber (ComponentView* view, juce::Identifier const& id, float value)
 // Runs the update now and whenever one of the values, the dialogue ratio or the active profile
 // (switched or edited) changes, for as long as the component lives.
 void followDialogueState (PeerInterface& editor, juce::Component& component,
-                          std::vector<const RealtimeParameter<float>*> watched, std::function<void()> update)
+                          const std::vector<const RealtimeParameter<float>*>& watched,
+                          std::function<void()> update)
 {
-    auto& values = editor.getProcessor().getRealtimeParameters();
-    watched.push_back (&values.dialogRatio);
-    for (const auto* value : watched)
-        MeterArea::watchValue<float> (
-            component, *value, [update] (const float&) { update(); }, defaultRateHz);
-
-    auto& profiles = editor.getProcessor().getProfileManager();
-    auto* hook = Events::createHookFor (component);
-    profiles.profileSwitchedCallbacks.emplace_back (update, *hook);
-    profiles.profileChangedCallbacks.emplace_back (update, *hook);
+    auto& processor = editor.getProcessor();
+    followDialogueChoice (component, processor.getRealtimeParameters().dialogRatio, watched,
+                          processor.getProfileManager(), update);
     update();
 }
 
@@ -190,17 +185,7 @@ void createNumericViewSlots (PeerInterface& editor,
 bool isDialogueState (PeerInterface& editor)
 {
     auto& processor = editor.getProcessor();
-    const auto& profile = processor.getProfileManager().getActiveProfile();
-    const auto& ratio = RealtimeParameterIdentifiers::dialogRatio();
-    try
-    {
-        return profile.hasValue (ratio) && profile.isValueEnabled (ratio) &&
-               processor.getRealtimeParameters().dialogRatio.get() > profile.getValue (ratio).value;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return showsDialogueValues (processor.getProfileManager(), processor.getRealtimeParameters().dialogRatio);
 }
 
 juce::String getIntegratedSlotLabel (PeerInterface& editor)

@@ -50,6 +50,6 @@ unsigned getShortTermPollRate (int blocksPerSecond);
 // The name of the integrated slot: the dialogue loudness's while the dialogue state holds.
 juce::String getIntegratedSlotLabel (PeerInterface& editor);
 
-// True while the active profile checks the dialogue ratio and the measured ratio exceeds its target.
+// True while the dialogue values are the ones judged for the active profile and the measured ratio.
 bool isDialogueState (PeerInterface& editor);
 } // namespace ValueSlots

@@ -1,8 +1,6 @@
 #include "engine/DialogLoudnessMeasuringUnit.h"
 
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
-#include "engine/MeasuringUnitState.h"
-#include "engine/MeterInstanceDisposal.h"
 #include "metering/DialogueDetector.h"
 
 #include <cmath>
@@ -12,84 +10,24 @@ namespace Audio
 
 namespace
 {
-constexpr float fallbackLoudness = -120.0f;
 // Beyond this the lead-in is not a meter's delay but a broken setting; the cache stays smaller.
 constexpr juce::int64 maxLeadIn = juce::int64 (1) << 22;
-
-struct ResultsReset
-{
-    std::function<void()> reset;
-    ~ResultsReset() { reset(); }
-};
 } // namespace
 
 const juce::Identifier& DialogLoudnessMeasuringUnit::absoluteGatingThresholdInLUFS()
 {
-    static const juce::Identifier id ("absoluteGatingThresholdInLUFS");
-    return id;
+    return LoudnessMeasuringWithHistoryUnit::absoluteGatingThresholdInLUFS();
 }
 
 DialogLoudnessMeasuringUnit::DialogLoudnessMeasuringUnit()
-    : integratedLoudness (fallbackLoudness, &stateLock), dialogLoudness (fallbackLoudness, &stateLock),
-      speechContent (fallbackLoudness, &stateLock), belowGate (false, &stateLock),
-      loudnessRange (vantor::Range<float> (fallbackLoudness, fallbackLoudness), &stateLock),
-      loudnessRangeWidth (-1.0f, &stateLock)
+    : LoudnessResults (*this, stateLock, Meter::integratedLoudnessInLUFS(), Meter::integratedLoudnessInLUFS(),
+                       Meter::speechContentInPercent())
 {
-    integratedLoudness.setProvider ([this] { return readFloat (Meter::integratedLoudnessInLUFS()); });
-    dialogLoudness.setProvider ([this] { return readFloat (Meter::integratedLoudnessInLUFS()); });
-    speechContent.setProvider ([this] { return readFloat (Meter::speechContentInPercent()); });
-    belowGate.setProvider ([] { return false; });
-    loudnessRange.setProvider (
-        [this]
-        {
-            const juce::ScopedLock lock (stateLock);
-            auto* meter = getCurrentInstance();
-            if (meter == nullptr)
-                return loudnessRange.getFallback();
-            return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
-        });
-    loudnessRangeWidth.setProvider (
-        [this]
-        {
-            const juce::ScopedLock lock (stateLock);
-            if (getCurrentInstance() == nullptr)
-                return loudnessRangeWidth.getFallback();
-            return LoudnessMeasuringWithHistoryUnit::widthOf (loudnessRange.get());
-        });
 }
 
 DialogLoudnessMeasuringUnit::~DialogLoudnessMeasuringUnit()
 {
     disposeInstances();
-}
-
-float DialogLoudnessMeasuringUnit::readFloat (const vantor::Parameter<float>& output) const
-{
-    const juce::ScopedLock lock (stateLock);
-    auto* meter = getCurrentInstance();
-    if (meter == nullptr)
-        return fallbackLoudness;
-    return juce::jmax (fallbackLoudness, meter->getAuxOutputOr (output, fallbackLoudness));
-}
-
-void DialogLoudnessMeasuringUnit::resetResults()
-{
-    integratedLoudness.resetToFallback();
-    dialogLoudness.resetToFallback();
-    speechContent.resetToFallback();
-    belowGate.resetToFallback();
-    loudnessRange.resetToFallback();
-    loudnessRangeWidth.resetToFallback();
-}
-
-void DialogLoudnessMeasuringUnit::markResultsDirty() noexcept
-{
-    integratedLoudness.markDirty();
-    dialogLoudness.markDirty();
-    speechContent.markDirty();
-    belowGate.markDirty();
-    loudnessRange.markDirty();
-    loudnessRangeWidth.markDirty();
 }
 
 std::vector<std::pair<juce::int64, int>>
@@ -108,27 +46,9 @@ DialogLoudnessMeasuringUnit::getPreRollChunks (juce::int64 streamStart, juce::in
     return chunks;
 }
 
-bool DialogLoudnessMeasuringUnit::onConfigured (const ProcessingSetup& setup,
-                                                const juce::NamedValueSet& properties)
+bool DialogLoudnessMeasuringUnit::hasRequiredProperties (const juce::NamedValueSet& properties) const
 {
-    const ResultsReset guard{[this] { resetResults(); }};
-
-    if (!properties.contains (absoluteGatingThresholdInLUFS()))
-        return false;
-    auto* meter = getConfiguringInstance();
-    if (meter == nullptr)
-        return false;
-
-    const juce::ScopedLock lock (stateLock);
-    try
-    {
-        return configureMeter (*meter, setup, properties);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-        return false;
-    }
+    return properties.contains (absoluteGatingThresholdInLUFS());
 }
 
 bool DialogLoudnessMeasuringUnit::configureMeter (Meter& meter, const ProcessingSetup& setup,
@@ -177,35 +97,11 @@ bool DialogLoudnessMeasuringUnit::configureMeter (Meter& meter, const Processing
     return true;
 }
 
-void DialogLoudnessMeasuringUnit::setTimeOfNextInput (const Time& t)
-{
-    const juce::ScopedLock lock (stateLock);
-    setTimeOfNextInputLocked (t);
-}
-
 void DialogLoudnessMeasuringUnit::setTimeOfNextInputLocked (const Time& t)
 {
     timeSent = t == timeOfNextInput;
     timeOfNextInput = t;
     sampleCache.setPosition (t.samples);
-}
-
-Time DialogLoudnessMeasuringUnit::getTimeOfNextInput() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return timeOfNextInput;
-}
-
-Time DialogLoudnessMeasuringUnit::getBlockLength() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return blockLength;
-}
-
-juce::int64 DialogLoudnessMeasuringUnit::getLeadIn() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return leadIn;
 }
 
 Time DialogLoudnessMeasuringUnit::getLatencyAt (juce::int64 timeInSamples) const
@@ -222,16 +118,6 @@ Time DialogLoudnessMeasuringUnit::getLatencyAt (juce::int64 timeInSamples) const
     {
         return {};
     }
-}
-
-int DialogLoudnessMeasuringUnit::process (const ProcessingBlock& block)
-{
-    auto* meter = getInstanceInUse();
-    if (meter == nullptr)
-        return block.numSamples;
-    const juce::ScopedLock lock (stateLock);
-    processBlock (*meter, block);
-    return block.numSamples;
 }
 
 void DialogLoudnessMeasuringUnit::primeMeter (Meter& meter)
@@ -276,17 +162,11 @@ void DialogLoudnessMeasuringUnit::processBlock (Meter& meter, const ProcessingBl
     {
         if (block.buffer == nullptr || block.numSamples < 0 || block.buffer->getNumChannels() < numChannels)
             return;
-        for (int c = 0; c < numChannels; ++c)
-            channelPointers[static_cast<std::size_t> (c)] =
-                const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
-        input.setDataToReferTo (*channelLayout, block.numSamples, channelPointers.data(), false);
-        sampleCache.write (block);
-        sampleCache.advancePosition (block.numSamples);
+        viewAndCache (block, *channelLayout);
 
         if (!timeSent)
         {
-            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(),
-                                vantor::any (static_cast<std::int64_t> (timeOfNextInput.samples)));
+            sendStartTime (meter, timeOfNextInput.samples);
             timeSent = true;
         }
 
@@ -300,107 +180,17 @@ void DialogLoudnessMeasuringUnit::processBlock (Meter& meter, const ProcessingBl
     }
 }
 
-void DialogLoudnessMeasuringUnit::reset (ResetScope& scope)
+bool DialogLoudnessMeasuringUnit::restoreMeterState (Meter& meter, vantor::BinaryData::Reader& reader)
 {
-    resetResults();
-    auto* meter = scope.takeInstance();
-    const juce::ScopedLock lock (stateLock);
-    resetResults();
-    if (meter != nullptr)
-        meter->reset();
-    setTimeOfNextInputLocked (Time (0, sampleRate));
-    hasProcessed = false;
-    needsPriming = true;
+    return meter.restoreState (reader, *channelLayout, &vantor::Metering::createDialogueDetector, nullptr);
 }
 
-std::unique_ptr<DialogLoudnessMeasuringUnit::InstanceDisposal>
-DialogLoudnessMeasuringUnit::createInstanceDisposal()
+void DialogLoudnessMeasuringUnit::prepareReplay (Meter&, const Time&, int numSamples)
 {
-    return std::make_unique<MeterInstanceDisposal<Meter>> (stateLock);
-}
-
-int DialogLoudnessMeasuringUnit::store (juce::ValueTree tree)
-{
-    const juce::ScopedLock lock (stateLock);
-    auto* meter = getCurrentInstance();
-    if (!hasProcessed || meter == nullptr)
-        return 1;
-    return MeasuringUnitState::storeMeter (tree, *meter, sampleCache, nullptr);
-}
-
-int DialogLoudnessMeasuringUnit::restore (const juce::ValueTree& tree, juce::NotificationType)
-{
-    resetResults();
-    juce::MemoryBlock bytes;
-    int result = MeasuringUnitState::readStateBytes (tree, bytes);
-    if (result == 0)
-        result = restoreMeter (tree, bytes);
-    // Computed again from the meter that is current now: a refused restore leaves the results
-    // as they were.
-    markResultsDirty();
-    return result;
-}
-
-int DialogLoudnessMeasuringUnit::restoreMeter (const juce::ValueTree& tree, const juce::MemoryBlock& bytes)
-{
-    const auto control = lockControl();
-    const auto& setup = getCurrentSetup();
-
-    ContiniousAudioSampleCache stored;
-    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(), static_cast<int> (-leadIn), stored) != 0)
-        return 2;
-
-    ResetScope scope (*this);
-    auto* meter = scope.takeInstance();
-    if (meter == nullptr)
-    {
-        const juce::ScopedLock lock (stateLock);
-        needsPriming = false;
-        return 0;
-    }
-
-    // The stored state goes into a fresh meter; the unit's own meter stays unless it fits.
-    auto* restored = scope.createReplacement();
-    if (restored == nullptr)
-        return 2;
-    bool fits = false;
-    try
-    {
-        const juce::ScopedLock lock (stateLock);
-        vantor::BinaryData::Reader reader (bytes.getData(), bytes.getSize(), vantor::BinaryData::bigEndian);
-        fits = restored->restoreState (reader, *channelLayout, &vantor::Metering::createDialogueDetector,
-                                       nullptr) &&
-               restored->getParameter (Meter::sampleRate()) == setup.sampleRate &&
-               static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize;
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-    }
-    if (!fits)
-    {
-        scope.discard (restored);
-        return 2;
-    }
-
-    const juce::ScopedLock lock (stateLock);
-    needsPriming = false;
-
-    // The newest input goes through the restored meter again; the first chunk's time restarts its
-    // stream, which a restored meter waits for.
-    auto samples = stored.readAll();
-    const int n = samples.getNumSamples();
-    const auto start = stored.getPosition() - n;
-    const int chunk = juce::jmax (1, setup.blockSize);
-    for (int offset = 0; offset < n; offset += chunk)
-    {
-        setTimeOfNextInputLocked (Time (start + offset, setup.sampleRate));
-        if (offset == 0)
-            timeSent = false;
-        processBlock (*restored, {&samples, offset, juce::jmin (chunk, n - offset)});
-    }
-    scope.install (restored);
-    return 0;
+    // A time no chunk has: the first chunk's time then reaches the meter and restarts its stream,
+    // which a restored meter waits for.
+    if (numSamples > 0)
+        timeOfNextInput = Time();
 }
 
 } // namespace Audio

@@ -1,9 +1,5 @@
 #include "engine/LoudnessMeasuringWithHistoryUnit.h"
 
-#include "engine/MeasuringUnitState.h"
-#include "engine/MeterHistorySearch.h"
-#include "engine/MeterInstanceDisposal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,17 +9,9 @@ namespace Audio
 
 namespace
 {
-constexpr float fallbackLoudness = -120.0f;
 // Hops and blocks beyond this many samples are not a loudness measurement but a broken setting;
 // refusing them keeps the rings and the history from being sized by it.
 constexpr juce::int64 maxWindowSamples = juce::int64 (1) << 24;
-
-// Restores the results to their fallbacks whatever way a configuration ends.
-struct ResultsReset
-{
-    std::function<void()> reset;
-    ~ResultsReset() { reset(); }
-};
 } // namespace
 
 const juce::Identifier& LoudnessMeasuringWithHistoryUnit::hopSizeInSec()
@@ -51,14 +39,9 @@ const juce::Identifier& LoudnessMeasuringWithHistoryUnit::relativeGatingThreshol
 }
 
 LoudnessMeasuringWithHistoryUnit::LoudnessMeasuringWithHistoryUnit()
-    : latestLoudness (fallbackLoudness, &stateLock), maxLoudness (fallbackLoudness, &stateLock),
-      integratedLoudness (fallbackLoudness, &stateLock), belowGate (false, &stateLock),
-      loudnessRange (vantor::Range<float> (fallbackLoudness, fallbackLoudness), &stateLock),
-      loudnessRangeWidth (-1.0f, &stateLock)
+    : LoudnessResults (*this, stateLock, Meter::latestInstantaneousLoudnessInLUFS(),
+                       Meter::maxInstantaneousLoudnessInLUFS(), Meter::integratedLoudnessInLUFS())
 {
-    latestLoudness.setProvider ([this] { return readLoudness (Meter::latestInstantaneousLoudnessInLUFS()); });
-    maxLoudness.setProvider ([this] { return readLoudness (Meter::maxInstantaneousLoudnessInLUFS()); });
-    integratedLoudness.setProvider ([this] { return readLoudness (Meter::integratedLoudnessInLUFS()); });
     belowGate.setProvider (
         [this]
         {
@@ -66,38 +49,15 @@ LoudnessMeasuringWithHistoryUnit::LoudnessMeasuringWithHistoryUnit()
             auto* meter = getCurrentInstance();
             if (meter == nullptr)
                 return false;
-            return meter->getAuxOutputOr (Meter::latestInstantaneousLoudnessInLUFS(), fallbackLoudness) <
-                   meter->getAuxOutputOr (Meter::gatingThresholdInLUFS(), fallbackLoudness);
-        });
-    loudnessRange.setProvider (
-        [this]
-        {
-            const juce::ScopedLock lock (stateLock);
-            auto* meter = getCurrentInstance();
-            if (meter == nullptr)
-                return loudnessRange.getFallback();
-            return meter->getAuxOutputOr (Meter::loudnessRangeInLUFS(), loudnessRange.getFallback());
-        });
-    loudnessRangeWidth.setProvider (
-        [this]
-        {
-            const juce::ScopedLock lock (stateLock);
-            if (getCurrentInstance() == nullptr)
-                return loudnessRangeWidth.getFallback();
-            return widthOf (loudnessRange.get());
+            const auto fallback = fallbackLoudness;
+            return meter->getAuxOutputOr (Meter::latestInstantaneousLoudnessInLUFS(), fallback) <
+                   meter->getAuxOutputOr (Meter::gatingThresholdInLUFS(), fallback);
         });
 }
 
 LoudnessMeasuringWithHistoryUnit::~LoudnessMeasuringWithHistoryUnit()
 {
     disposeInstances();
-}
-
-float LoudnessMeasuringWithHistoryUnit::widthOf (const vantor::Range<float>& range) noexcept
-{
-    if (range.hasStart() && range.hasEnd())
-        return std::abs (range.getEnd().value() - range.getStart().value());
-    return 3.4028235e38f;
 }
 
 vantor::SurroundChannelLayout
@@ -124,60 +84,13 @@ LoudnessMeasuringWithHistoryUnit::makeChannelLayout (const std::vector<int>& cha
     return vantor::SurroundChannelLayout ("Custom", std::move (names), std::move (positions));
 }
 
-float LoudnessMeasuringWithHistoryUnit::readLoudness (const vantor::Parameter<float>& output) const
+bool LoudnessMeasuringWithHistoryUnit::hasRequiredProperties (const juce::NamedValueSet& properties) const
 {
-    const juce::ScopedLock lock (stateLock);
-    auto* meter = getCurrentInstance();
-    if (meter == nullptr)
-        return fallbackLoudness;
-    return juce::jmax (fallbackLoudness, meter->getAuxOutputOr (output, fallbackLoudness));
-}
-
-void LoudnessMeasuringWithHistoryUnit::resetResults()
-{
-    latestLoudness.resetToFallback();
-    maxLoudness.resetToFallback();
-    integratedLoudness.resetToFallback();
-    belowGate.resetToFallback();
-    loudnessRange.resetToFallback();
-    loudnessRangeWidth.resetToFallback();
-}
-
-void LoudnessMeasuringWithHistoryUnit::markResultsDirty() noexcept
-{
-    latestLoudness.markDirty();
-    maxLoudness.markDirty();
-    integratedLoudness.markDirty();
-    belowGate.markDirty();
-    loudnessRange.markDirty();
-    loudnessRangeWidth.markDirty();
-}
-
-bool LoudnessMeasuringWithHistoryUnit::onConfigured (const ProcessingSetup& setup,
-                                                     const juce::NamedValueSet& properties)
-{
-    const ResultsReset guard{[this] { resetResults(); }};
-
     for (const auto* key : {&hopSizeInSec(), &blockSizeInSec(), &absoluteGatingThresholdInLUFS(),
                             &relativeGatingThresholdInLU()})
         if (!properties.contains (*key))
             return false;
-
-    auto* meter = getConfiguringInstance();
-    if (meter == nullptr)
-        return false;
-
-    const juce::ScopedWriteLock historyWrite (historyLock);
-    const juce::ScopedLock lock (stateLock);
-    try
-    {
-        return configureMeter (*meter, setup, properties);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-        return false;
-    }
+    return true;
 }
 
 bool LoudnessMeasuringWithHistoryUnit::configureMeter (Meter& meter, const ProcessingSetup& setup,
@@ -233,20 +146,10 @@ bool LoudnessMeasuringWithHistoryUnit::configureMeter (Meter& meter, const Proce
     }
     meter.prepare (parameters, true);
 
-    // A day of blocks, so the history does not reallocate while measuring.
-    const double blockSeconds = static_cast<double> (block) / rate;
-    history.clear();
-    history.reserve (
-        static_cast<std::size_t> (juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
+    clearHistory (static_cast<double> (block) / rate);
     clearQueryCache();
     rebuildRequested = true;
     return true;
-}
-
-void LoudnessMeasuringWithHistoryUnit::setTimeOfNextInput (const Time& t)
-{
-    const juce::ScopedLock lock (stateLock);
-    setTimeOfNextInputLocked (t);
 }
 
 void LoudnessMeasuringWithHistoryUnit::setTimeOfNextInputLocked (const Time& t)
@@ -257,24 +160,6 @@ void LoudnessMeasuringWithHistoryUnit::setTimeOfNextInputLocked (const Time& t)
     sampleCache.setPosition (t.samples);
     // Sent with the next block, when the worker holds the meter.
     timeToSend = t.samples;
-}
-
-std::optional<Time> LoudnessMeasuringWithHistoryUnit::getTimeOfNextInput() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return timeOfNextInput;
-}
-
-Time LoudnessMeasuringWithHistoryUnit::getHopLength() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return hopLength;
-}
-
-Time LoudnessMeasuringWithHistoryUnit::getBlockLength() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return blockLength;
 }
 
 std::size_t LoudnessMeasuringWithHistoryUnit::getHistoryCapacity() const
@@ -295,28 +180,6 @@ Time LoudnessMeasuringWithHistoryUnit::getEndOfBlockContaining (const Time& t) c
     return {blockLength.samples + t.samples - offset, t.sampleRate};
 }
 
-std::optional<TimeRange> LoudnessMeasuringWithHistoryUnit::getRecordedTimeRange() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return recordedRanges.getOverallRange();
-}
-
-std::vector<TimeRange> LoudnessMeasuringWithHistoryUnit::getRecordedTimeRanges() const
-{
-    const juce::ScopedLock lock (stateLock);
-    return recordedRanges.getRanges();
-}
-
-int LoudnessMeasuringWithHistoryUnit::process (const ProcessingBlock& block)
-{
-    auto* meter = getInstanceInUse();
-    if (meter == nullptr)
-        return block.numSamples;
-    const juce::ScopedLock lock (stateLock);
-    processBlock (*meter, block);
-    return block.numSamples;
-}
-
 void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const ProcessingBlock& block)
 {
     hasProcessed = true;
@@ -335,21 +198,11 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
 
     try
     {
-        if (timeToSend)
-        {
-            meter.setParameter (Meter::startTimeOfNextInputInSamples().getName(),
-                                vantor::any (static_cast<std::int64_t> (*timeToSend)));
-            timeToSend.reset();
-        }
+        sendPendingTime (meter);
 
         if (block.buffer == nullptr || block.numSamples <= 0 || block.buffer->getNumChannels() < numChannels)
             return;
-        for (int c = 0; c < numChannels; ++c)
-            channelPointers[static_cast<std::size_t> (c)] =
-                const_cast<float*> (block.buffer->getReadPointer (c, block.startSample));
-        input.setDataToReferTo (*channelLayout, block.numSamples, channelPointers.data(), false);
-        sampleCache.write (block);
-        sampleCache.advancePosition (block.numSamples);
+        viewAndCache (block, *channelLayout);
 
         // A block the meter cannot take is left out.
         if (!meter.canProcess (input, output).success())
@@ -365,8 +218,7 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
             // it: the worker publishes only some of the six, and the others cost as much again.
             markResultsDirty();
             // A range ends where its last loudness block ends.
-            recordedRanges.add (RecordedTimeRanges::rangeOfChangedBlocks (
-                modified.value(), static_cast<double> (sampleRate), blockLength.samples));
+            recordChanged (modified.value(), blockLength.samples);
         }
     }
     catch (const std::exception& e)
@@ -375,28 +227,15 @@ void LoudnessMeasuringWithHistoryUnit::processBlock (Meter& meter, const Process
     }
 }
 
-void LoudnessMeasuringWithHistoryUnit::clearQueryCache() noexcept
-{
-    queryCache.range = TimeRange();
-    queryCache.items.reset();
-}
-
 bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
 {
-    bool changed = false;
     const double r = sampleRate;
-    const double d = history.empty() ? r : history.front().time.sampleRate;
+    const double d = historyRate();
     const auto recorded = recordedRanges.getOverallRange();
     const Time rangeStart = recorded ? Time (recorded->getStart().samples, d) : Time (0, d);
     const Time rangeEnd = recorded ? recorded->getEnd() : Time (0, d);
-
-    const Time next = timeOfNextInput.value_or (Time (0, r));
-    const double blockSeconds = r > 0.0 ? static_cast<double> (blockLength.samples) / r : 0.0;
-    const Time nextBlockEnd (
-        roundToSamples ((static_cast<double> (next.samples) +
-                         static_cast<double> (roundToSamples (next.sampleRate * blockSeconds))) /
-                        next.sampleRate * d),
-        d);
+    const double blockSeconds = secondsOf (blockLength);
+    const Time nextBlockEnd = endOfBlockStartingAt (timeOfNextInput.value_or (Time (0, r)), d, blockSeconds);
 
     // A reset, or a time of next input moved back into measured time while the ranges changed:
     // the history is built anew.
@@ -405,220 +244,44 @@ bool LoudnessMeasuringWithHistoryUnit::refreshHistory()
         rebuildRequested.exchange (false) ||
         (rangeStart <= nextBlockEnd && nextBlockEnd <= rangeEnd && stamp != lastSeenRangesStamp);
     if (rebuild)
-    {
-        history.clear();
-        if (blockSeconds > 0.0)
-            history.reserve (static_cast<std::size_t> (
-                juce::jlimit (0L, 10000000L, std::lround (86400.0 / blockSeconds))));
-        changed = true;
-    }
-
-    if (!history.empty())
-    {
-        // Blocks from the one in progress onwards may still change.
-        const auto cut = nextBlockEnd.samples + roundToSamples (d * blockSeconds);
-        auto firstStale =
-            std::lower_bound (history.begin(), history.end(), cut,
-                              [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
-        if (firstStale != history.end())
-        {
-            history.erase (firstStale, history.end());
-            changed = true;
-        }
-    }
+        clearHistory (blockSeconds);
+    // Blocks from the one in progress onwards may still change.
+    const bool changed =
+        dropEntriesFrom (nextBlockEnd.samples + roundToSamples (d * blockSeconds)) || rebuild;
 
     lastSeenRangesStamp = stamp;
 
-    const Time last = history.empty() ? Time (0, d) : history.back().time;
-    if (last.samples >= rangeEnd.samples)
-        return changed;
-
     auto* meter = getCurrentInstance();
-    if (meter == nullptr || r <= 0.0 || d <= 0.0)
+    if (meter == nullptr)
         return changed;
-
-    const auto& loudness = meter->getLoudnessHistory().loudness;
-    const auto& converter = meter->getLoudnessHistory().converter;
-    const auto length = static_cast<double> (blockLength.samples);
-    auto timeOf = [&] (const Meter::LoudnessList::Entry& e)
-    { return converter.toTimeInSamples (e.timeIndex) + length; };
-
-    return appendEntriesAfter (loudness, timeOf, r, d, last.samples, rangeEnd.samples, hopLength.samples,
-                               [&] (const Meter::LoudnessList::Entry& e, juce::int64 t)
-                               {
-                                   history.push_back ({e.value, Time (t, d)});
-                                   return true;
-                               }) ||
+    const auto& h = meter->getLoudnessHistory();
+    return appendNewEntries (h.loudness, h.converter, blockLength.samples, hopLength.samples, d, rangeEnd,
+                             [this] (const Meter::LoudnessList::Entry& e, const Time& t)
+                             {
+                                 history.push_back ({e.value, t});
+                                 return true;
+                             }) ||
            changed;
 }
 
 LoudnessMeasuringWithHistoryUnit::Items
 LoudnessMeasuringWithHistoryUnit::getHistoryItemsInRange (const TimeRange& range)
 {
-    Items result;
-    historyLock.enterWrite();
-    try
-    {
-        bool changed;
-        {
-            const juce::ScopedLock lock (stateLock);
-            changed = refreshHistory();
-        }
-
-        if (!changed && queryCache.items && queryCache.range == range)
-        {
-            result.items = queryCache.items;
-        }
-        else
-        {
-            clearQueryCache();
-            const auto first =
-                std::lower_bound (history.cbegin(), history.cend(), range.getStart().samples,
-                                  [] (const TimedValue& e, juce::int64 t) { return e.time.samples < t; });
-            if (first != history.cend())
-            {
-                // Entries exactly at the range's end belong to it.
-                const auto last =
-                    std::upper_bound (std::next (first), history.cend(), range.getEnd().samples,
-                                      [] (juce::int64 t, const TimedValue& e) { return t < e.time.samples; });
-                queryCache.range = range;
-                queryCache.items = std::make_pair (first, last);
-                result.items = queryCache.items;
-            }
-        }
-    }
-    catch (const std::exception& e)
-    {
-        clearQueryCache();
-        result.items.reset();
-        juce::Logger::writeToLog (e.what());
-    }
-    historyLock.enterRead();
-    result.access = HistoryReadAccess::adopt (historyLock);
-    historyLock.exitWrite();
-    return result;
+    // Entries exactly at the range's end belong to it.
+    return queryHistory (range, everyEntry, true, [this] { return refreshHistory(); });
 }
 
-void LoudnessMeasuringWithHistoryUnit::reset (ResetScope& scope)
-{
-    resetResults();
-    auto* meter = scope.takeInstance();
-    const juce::ScopedWriteLock historyWrite (historyLock);
-    const juce::ScopedLock lock (stateLock);
-    resetResults();
-    if (meter != nullptr)
-        meter->reset();
-    // The reset meter expects its input at 0 already.
-    setTimeOfNextInputLocked (Time (0, sampleRate));
-    timeToSend.reset();
-    needsPriming = true;
-    hasProcessed = false;
-    clearQueryCache();
-    rebuildRequested = true;
-    recordedRanges.clear();
-}
-
-std::unique_ptr<LoudnessMeasuringWithHistoryUnit::InstanceDisposal>
-LoudnessMeasuringWithHistoryUnit::createInstanceDisposal()
-{
-    return std::make_unique<MeterInstanceDisposal<Meter>> (stateLock);
-}
-
-void LoudnessMeasuringWithHistoryUnit::rebuildRecordedRanges (const Meter& meter)
+std::vector<TimeRange> LoudnessMeasuringWithHistoryUnit::rangesOfMeterHistory (const Meter& meter) const
 {
     const auto& h = meter.getLoudnessHistory();
-    recordedRanges.setRanges (
-        RecordedTimeRanges::rangesOfHistory (h.loudness, h.converter, sampleRate, blockLength.samples), 0);
+    return RecordedTimeRanges::rangesOfHistory (h.loudness, h.converter, sampleRate, blockLength.samples);
 }
 
-int LoudnessMeasuringWithHistoryUnit::store (juce::ValueTree tree)
+bool LoudnessMeasuringWithHistoryUnit::restoreMeterState (Meter& meter, vantor::BinaryData::Reader& reader)
 {
-    const juce::ScopedLock lock (stateLock);
-    auto* meter = getCurrentInstance();
-    if (!hasProcessed || meter == nullptr)
-        return 1;
-    return MeasuringUnitState::storeMeter (tree, *meter, sampleCache, nullptr);
-}
-
-int LoudnessMeasuringWithHistoryUnit::restore (const juce::ValueTree& tree, juce::NotificationType)
-{
-    resetResults();
-    juce::MemoryBlock bytes;
-    int result = MeasuringUnitState::readStateBytes (tree, bytes);
-    if (result == 0)
-        result = restoreMeter (tree, bytes);
-    // Computed again from the meter that is current now: a refused restore leaves the results
-    // as they were.
-    markResultsDirty();
-    return result;
-}
-
-int LoudnessMeasuringWithHistoryUnit::restoreMeter (const juce::ValueTree& tree,
-                                                    const juce::MemoryBlock& bytes)
-{
-    const auto control = lockControl();
-    const auto& setup = getCurrentSetup();
-
-    ContiniousAudioSampleCache stored;
-    if (MeasuringUnitState::readCache (tree, setup.getNumChannels(), static_cast<int> (hopLength.samples),
-                                       stored) != 0)
-        return 2;
-
-    ResetScope scope (*this);
-    auto* meter = scope.takeInstance();
-    if (meter == nullptr)
-    {
-        const juce::ScopedLock lock (stateLock);
-        needsPriming = false;
-        return 0;
-    }
-
-    // The stored state goes into a fresh meter; the unit's own meter stays unless it fits.
-    auto* restored = scope.createReplacement();
-    if (restored == nullptr)
-        return 2;
-    bool fits = false;
-    try
-    {
-        const juce::ScopedLock lock (stateLock);
-        vantor::BinaryData::Reader reader (bytes.getData(), bytes.getSize(), vantor::BinaryData::bigEndian);
-        fits = restored->restoreState (reader, *channelLayout, nullptr) &&
-               restored->getParameter (Meter::sampleRate()) == setup.sampleRate &&
-               static_cast<int> (restored->getParameter (Meter::maxInputBlockSize())) == setup.blockSize &&
-               static_cast<juce::int64> (restored->getParameter (Meter::hopSize())) == hopLength.samples &&
-               restored->getParameter (Meter::numHopsPerBlock()) == hopsPerBlock;
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog (e.what());
-    }
-    if (!fits)
-    {
-        scope.discard (restored);
-        return 2;
-    }
-
-    const juce::ScopedWriteLock historyWrite (historyLock);
-    const juce::ScopedLock lock (stateLock);
-    needsPriming = false;
-
-    // The newest hop of input goes through the restored meter again: the meter drops what lies
-    // before its next hop boundary and refills the hop that was in progress.
-    auto samples = stored.readAll();
-    const int n = samples.getNumSamples();
-    const auto start = stored.getPosition() - n;
-    const int chunk = juce::jmax (1, setup.blockSize);
-    for (int offset = 0; offset < n; offset += chunk)
-    {
-        setTimeOfNextInputLocked (Time (start + offset, setup.sampleRate));
-        processBlock (*restored, {&samples, offset, juce::jmin (chunk, n - offset)});
-    }
-
-    rebuildRecordedRanges (*restored);
-    clearQueryCache();
-    rebuildRequested = true;
-    scope.install (restored);
-    return 0;
+    return meter.restoreState (reader, *channelLayout, nullptr) &&
+           static_cast<juce::int64> (meter.getParameter (Meter::hopSize())) == hopLength.samples &&
+           meter.getParameter (Meter::numHopsPerBlock()) == hopsPerBlock;
 }
 
 } // namespace Audio

@@ -1,5 +1,6 @@
 #include "filemeter/FileInfoLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -28,10 +29,14 @@ std::string formatDuration (double seconds)
     std::string text;
     if (seconds < 0.0)
         text += "-";
-    // Rounded first, so 1.001 s (999.9999... ms in binary) reads 01:001.
-    const double rounded = std::round (std::abs (seconds) * 1000.0);
+    // Each part is truncated, so a length never reads longer than it is (0.9996 s is :999).
+    // A product just below a whole millisecond is that millisecond: 1.001 s is 1000.9999... ms in
+    // binary and must read 01:001.
+    const double exact = std::abs (seconds) * 1000.0;
+    const double nearest = std::round (exact);
+    const double whole = nearest - exact <= 1.0e-12 * std::max (1.0, nearest) ? nearest : std::floor (exact);
     const auto total =
-        std::isfinite (rounded) && rounded < 9.2e18 ? static_cast<unsigned long long> (rounded) : 0ull;
+        std::isfinite (whole) && whole < 9.2e18 ? static_cast<unsigned long long> (whole) : 0ull;
     const auto ms = total % 1000;
     const auto s = (total / 1000) % 60;
     const auto m = (total / 60000) % 60;

@@ -78,8 +78,9 @@ void AnimationContextRel::applyGesture (const GestureParameters& parameters)
     else if (state.axis == MouseDragState::vertical)
     {
         const juce::int64 length = ve.samples - vs.samples;
-        // Zooming in shrinks by half the length at most; zooming out is not limited here.
-        if (z < 0 && 2 * std::abs (z) > length)
+        // A pull of more than half the length shrinks by half at most when zooming in, and speeds
+        // up when zooming out, so a fast drag covers long ranges in few steps.
+        if (2 * std::abs (z) > length)
             z -= halfFloor (length - 2 * std::abs (z));
         const juce::int64 a = std::llroundf ((float)z * state.relativePosition.x);
         const double rate = vs.sampleRate;

@@ -88,6 +88,7 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
     for (juce::int64 t = from; t <= to;)
     {
         const auto chunkEnd = std::min (to, t + chunk);
+        auto next = chunkEnd + 1;
         {
             const auto result =
                 unit.getHistoryItemsInRange (TimeRange (Time (t, rate), Time (chunkEnd, rate)));
@@ -95,7 +96,14 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
                 return true; // nothing at or after t
             // The read lock is ours from here until the result goes; the hold ends first.
             const LockHoldMeter::Hold hold (lockHolds);
-            chunkEntries.assign (result.begin(), result.end());
+            chunkEntries.clear();
+            // A stretch without entries answers with the first entry after it, which belongs to
+            // a later chunk: that chunk starts at it, so every entry is thinned exactly once.
+            const auto first = result.begin()->time.samples;
+            if (first > chunkEnd)
+                next = first;
+            else
+                chunkEntries.assign (result.begin(), result.end());
         } // the read lock goes here: the chunk is thinned from its copy
         for (const auto& entry : chunkEntries)
         {
@@ -105,7 +113,7 @@ bool LoudnessInstantaneousValueProvider::thinRange (Thinner& thinner, juce::int6
         }
         if (chunkEnd == to)
             break;
-        t = chunkEnd + 1;
+        t = next;
     }
     return true;
 }

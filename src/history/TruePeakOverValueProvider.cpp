@@ -1,5 +1,6 @@
 #include "history/TruePeakOverValueProvider.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Audio::Time;
@@ -83,21 +84,26 @@ void TruePeakOverValueProvider::fill (const TimeRange& range, const Time& sample
     for (auto t = query.getStart().samples; t <= query.getEnd().samples && !cancel.load();)
     {
         const auto chunkEnd = std::min (query.getEnd().samples, t + chunk);
+        auto next = chunkEnd;
         {
+            const Time end (chunkEnd, query.getEnd().sampleRate);
             const auto overs = unit.getTruePeakOversInRange (
-                TimeRange (Time (t, query.getStart().sampleRate), Time (chunkEnd, query.getEnd().sampleRate)),
-                currentThreshold);
+                TimeRange (Time (t, query.getStart().sampleRate), end), currentThreshold);
             // The read lock is ours from here until the result goes; the hold ends first.
             const LockHoldMeter::Hold hold (lockHolds);
             chunkOvers.clear();
-            if (overs.isValid())
+            // A stretch without overs answers with the first over after it, which belongs to a
+            // later chunk: that chunk starts at it, so no over is marked twice.
+            if (overs.isValid() && overs.begin()->time >= end)
+                next = std::max (next, overs.begin()->time.samples);
+            else if (overs.isValid())
                 chunkOvers.assign (overs.begin(), overs.end());
         } // the read lock goes here: the chunk is thinned from its copy
         thin (chunkOvers.data(), chunkOvers.data() + chunkOvers.size(), samplesPerPixel.samples,
               samplesPerPixel.sampleRate, items, cancel);
         if (chunkEnd == query.getEnd().samples)
             break;
-        t = chunkEnd;
+        t = next;
     }
 
     lastRange = range;

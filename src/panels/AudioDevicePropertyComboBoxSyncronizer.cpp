@@ -4,14 +4,27 @@
 #include "toolkit/ComponentOwnedObjectDeleteHelper.h"
 
 #include <cmath>
+#include <utility>
 
 AudioDevicePropertyComboBoxSyncronizer* AudioDevicePropertyComboBoxSyncronizer::attach (
     const SetupPanelContext& context, juce::AudioDeviceManager& manager, juce::ComboBox& box, int kind)
 {
+    using Helper = vantor::ComponentOwnedObjectDeleteHelper<AudioDevicePropertyComboBoxSyncronizer>;
+
+    // The synchroniser goes later than its box, and the device manager's owner may delete the
+    // manager in between: let go of the manager while it is known to be alive.
+    struct ReleaseManagerWhenBoxGoes : Helper::Listener
+    {
+        void objectWillBeDeleted (juce::Component&, AudioDevicePropertyComboBoxSyncronizer* sync) override
+        {
+            if (sync != nullptr)
+                sync->releaseDeviceManager();
+        }
+    };
+
     auto sync = std::make_unique<AudioDevicePropertyComboBoxSyncronizer> (context, manager, box, kind);
     auto* raw = sync.get();
-    vantor::ComponentOwnedObjectDeleteHelper<AudioDevicePropertyComboBoxSyncronizer>::create (
-        box, std::move (sync), true);
+    Helper::create (box, std::move (sync), true, std::make_unique<ReleaseManagerWhenBoxGoes>());
     return raw;
 }
 
@@ -29,8 +42,14 @@ AudioDevicePropertyComboBoxSyncronizer::~AudioDevicePropertyComboBoxSyncronizer(
 {
     if (auto* box = dynamic_cast<juce::ComboBox*> (comboBox.get()))
         box->removeListener (this);
-    deviceManager->removeChangeListener (this);
+    releaseDeviceManager();
     masterReference.clear();
+}
+
+void AudioDevicePropertyComboBoxSyncronizer::releaseDeviceManager()
+{
+    if (auto* manager = std::exchange (deviceManager, nullptr))
+        manager->removeChangeListener (this);
 }
 
 juce::String AudioDevicePropertyComboBoxSyncronizer::getBufferSizeText (int size, double rate)
@@ -46,12 +65,14 @@ juce::String AudioDevicePropertyComboBoxSyncronizer::getSampleRateText (double r
 
 void AudioDevicePropertyComboBoxSyncronizer::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == deviceManager)
+    if (source != nullptr && source == deviceManager)
         rebuild();
 }
 
 void AudioDevicePropertyComboBoxSyncronizer::rebuild()
 {
+    if (deviceManager == nullptr)
+        return;
     auto setup = deviceManager->getAudioDeviceSetup();
     if (setup.inputChannels.isZero() && !triedDefaultDevices)
     {
@@ -139,7 +160,7 @@ void AudioDevicePropertyComboBoxSyncronizer::rebuild()
 
 void AudioDevicePropertyComboBoxSyncronizer::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == nullptr)
+    if (box == nullptr || deviceManager == nullptr)
         return;
     const int index = box->getSelectedItemIndex();
     if (!juce::isPositiveAndBelow (index, itemValues.size()))
@@ -185,5 +206,6 @@ void AudioDevicePropertyComboBoxSyncronizer::applySetup (
     const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     // A refused set-up keeps the device as it was and says so through a change message.
-    deviceManager->setAudioDeviceSetup (setup, true);
+    if (deviceManager != nullptr)
+        deviceManager->setAudioDeviceSetup (setup, true);
 }

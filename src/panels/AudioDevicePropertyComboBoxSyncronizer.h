@@ -8,7 +8,7 @@
 // Keeps a combo box on one property of an audio device manager's set-up: 0 the device type, 1 the
 // input device, 2 the sample rate, 3 the buffer size (powers of two only, when there are any). A
 // change other than the device type asks first while data is measured. Goes with its combo box
-// (deleted after it, on the message thread).
+// (deleted after it, on the message thread); the device manager must outlive the combo box.
 class AudioDevicePropertyComboBoxSyncronizer : public juce::ComboBox::Listener, public juce::ChangeListener
 {
 public:
@@ -36,6 +36,10 @@ public:
     static juce::String getSampleRateText (double rate);
 
     const juce::Array<juce::var>& getItemValues() const { return itemValues; }
+
+    // Stops following the device manager and never touches it again; called when the combo box
+    // goes, as the manager may be deleted before the synchroniser is.
+    void releaseDeviceManager();
 
     void comboBoxChanged (juce::ComboBox* box) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

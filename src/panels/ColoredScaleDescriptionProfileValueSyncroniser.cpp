@@ -44,6 +44,11 @@ ColoredScaleDescriptionProfileValueSyncroniser::ColoredScaleDescriptionProfileVa
 
 ColoredScaleDescriptionProfileValueSyncroniser::~ColoredScaleDescriptionProfileValueSyncroniser()
 {
+    stop();
+}
+
+void ColoredScaleDescriptionProfileValueSyncroniser::stop()
+{
     colours.removeListener (this);
     target.removeListener (this);
 }

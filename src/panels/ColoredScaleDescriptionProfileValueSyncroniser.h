@@ -13,6 +13,10 @@ public:
     ColoredScaleDescriptionProfileValueSyncroniser (const juce::Value& target, const juce::Value& colours);
     ~ColoredScaleDescriptionProfileValueSyncroniser() override;
 
+    // Stops following both values for good: a change reported later reaches nothing, so neither
+    // the profile nor the colours are read or written afterwards.
+    void stop();
+
     void valueChanged (juce::Value& value) override;
 
 private:

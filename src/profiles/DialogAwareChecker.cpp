@@ -130,4 +130,16 @@ Result DialogAwareChecker::checkAll (const Audio::TimeRange& range, MeasurementS
     return {compliant, compliant ? "compliant" : "not compliant"};
 }
 
+bool showsDialogueValues (const Processing::Profile& profile, const RealtimeParameter<float>& dialogRatio)
+{
+    try
+    {
+        return DialogAwareChecker (profile, dialogRatio).isRelevant (Ids::dialogLoudness());
+    }
+    catch (const Processing::ProfileLookupError&)
+    {
+        return false;
+    }
+}
+
 } // namespace Compliancy

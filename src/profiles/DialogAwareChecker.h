@@ -36,4 +36,10 @@ private:
     const Audio::DataProviderLookup* logger = nullptr;
 };
 
+// Whether a display shows the dialogue-gated values (dialogue loudness, its range) in place of the
+// plain ones: exactly when the checker judges the dialogue loudness for this profile and measured
+// ratio, so that what is shown is what the compliance colours and the report judge. A profile
+// without a dialogue-ratio value shows the plain values.
+bool showsDialogueValues (const Processing::Profile& profile, const RealtimeParameter<float>& dialogRatio);
+
 } // namespace Compliancy

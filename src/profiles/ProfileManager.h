@@ -66,6 +66,9 @@ private:
     // A deque keeps every profile in place when more are appended.
     std::deque<Profile> profiles;
     std::unique_ptr<ProfileManagerChangeListener> changeListener;
+
+    // Listeners that outlive the manager find it gone instead of reading freed memory.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProfileManager)
 };
 
 } // namespace Processing

@@ -10,7 +10,7 @@ namespace Processing
 class ProfileManagerChangeListener::Impl : public juce::Timer
 {
 public:
-    Impl (ProfileManager& m, std::function<void (ChangeType)> cb) : manager (m), callback (std::move (cb)) {}
+    Impl (ProfileManager& m, std::function<void (ChangeType)> cb) : manager (&m), callback (std::move (cb)) {}
     ~Impl() override { stopTimer(); }
 
     void timerCallback() override
@@ -28,10 +28,15 @@ public:
 
     void poll()
     {
-        if (manager.getNumProfiles() == 0)
+        if (manager == nullptr)
+        {
+            stopTimer();
+            return;
+        }
+        if (manager->getNumProfiles() == 0)
             return;
 
-        const Profile& active = manager.getActiveProfile();
+        const Profile& active = manager->getActiveProfile();
         ChangeType kind;
         if (active.getIdentifier() == snapshot.getIdentifier())
         {
@@ -62,7 +67,7 @@ public:
         }
     }
 
-    ProfileManager& manager;
+    juce::WeakReference<ProfileManager> manager;
     Profile snapshot;
     std::function<void (ChangeType)> callback;
 };
@@ -79,9 +84,15 @@ ProfileManagerChangeListener::~ProfileManagerChangeListener()
     impl->stopTimer();
 }
 
+void ProfileManagerChangeListener::stop()
+{
+    impl->stopTimer();
+}
+
 void ProfileManagerChangeListener::takeSnapshot()
 {
-    impl->snapshot = impl->manager.getActiveProfile();
+    if (impl->manager != nullptr)
+        impl->snapshot = impl->manager->getActiveProfile();
 }
 
 } // namespace Processing

@@ -150,7 +150,7 @@ template <typename T> std::vector<T> parseValueTokens (const std::vector<MarkupT
 {
     if (values.empty())
     {
-        error ("no value tokens for vector", 0);
+        error ("no value tokens for vector", line);
         return {};
     }
     if (values.size() == 1)

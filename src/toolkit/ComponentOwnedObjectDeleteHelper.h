@@ -5,14 +5,30 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace vantor
 {
 
+namespace detail
+{
+template <typename T, typename = void> struct IsStoppable : std::false_type
+{
+};
+template <typename T>
+struct IsStoppable<T, std::void_t<decltype (std::declval<T&>().stop())>> : std::true_type
+{
+};
+} // namespace detail
+
 // Ties the life of a helper object (a listener, a synchroniser, a controller) to a component: the
 // object is deleted when the component is deleted, at once inside the component's destructor or,
 // when asked for, asynchronously on the message thread. The helper owns itself and goes with the
-// component. Message thread only.
+// component. An object whose deletion is deferred and that can be stopped (it has a stop()) is
+// stopped when the component goes: what it polls or listens to may belong to an owner that goes
+// before the deferred deletion comes (a processor removed right after its window). Message thread
+// only.
 template <typename T>
 class ComponentOwnedObjectDeleteHelper : public juce::ComponentListener
 {
@@ -54,6 +70,8 @@ public:
         {
             auto* taken = object;
             object = nullptr;
+            if constexpr (detail::IsStoppable<T>::value)
+                taken->stop();
             (new AsyncDeleter<T> (taken))->post();
         }
 

@@ -149,8 +149,11 @@ void Dialog::paint (juce::Graphics& g)
             juce::Rectangle<float> (20.0f, 10.0f, (float)std::max (getWidth() - 40, 0), (float)titleHeight);
         title.draw (g, titleArea);
     }
+    // The message's area ends at the button row: without buttons there is none.
+    if (buttons.isEmpty())
+        return;
     const float top = titleArea.getBottom();
-    const float bottom = buttons.isEmpty() ? (float)getHeight() - 10.0f : (float)buttons[0]->getY();
+    const float bottom = (float)buttons[0]->getY();
     messageLayout.draw (g, {0.0f, top, (float)getWidth(), std::max (bottom - top, 0.0f)});
 }
 

@@ -156,9 +156,13 @@ EditablePopupMenu::~EditablePopupMenu()
 int EditablePopupMenu::getItemHeight() const
 {
     int h = 0, w = 0;
-    const int standard = combo != nullptr ? combo->getHeight() - 2 : 0;
-    getLookAndFeel().getIdealPopupMenuItemSize ({}, false, standard, w, h);
+    getLookAndFeel().getIdealPopupMenuItemSize ({}, false, getNewItemHeight(), w, h);
     return h;
+}
+
+int EditablePopupMenu::getNewItemHeight() const
+{
+    return combo != nullptr ? combo->getHeight() - 2 : 0;
 }
 
 EditablePopupMenu::ItemComponent* EditablePopupMenu::getRow (int index) const
@@ -173,8 +177,7 @@ void EditablePopupMenu::buildRows()
     auto* box = combo.getComponent();
     const int n = box != nullptr ? box->getNumItems() : 0;
     const int h = getItemHeight();
-    items.setBounds (0, 0, viewport.getMaximumVisibleWidth(),
-                     (box != nullptr ? box->getHeight() - 2 : 0) * n);
+    items.setBounds (0, 0, viewport.getMaximumVisibleWidth(), getNewItemHeight() * n);
     itemsRoot.removeAllSections();
     for (int i = 0; i < n; ++i)
     {
@@ -206,7 +209,7 @@ void EditablePopupMenu::startAdding()
 {
     if (mode == 1 || combo == nullptr)
         return;
-    const int rowHeight = combo->getHeight() - 2;
+    const int rowHeight = getNewItemHeight();
     auto* section = itemsRoot.addSection ("NewItem");
     section->setHeight (rowHeight);
     section->setComponent (&editor);
@@ -243,8 +246,7 @@ void EditablePopupMenu::finishAdding (bool accepted)
         s->releaseComponent();
         itemsRoot.removeSection (s);
     }
-    items.setSize (items.getWidth(),
-                   std::max (0, items.getHeight() - (box != nullptr ? box->getHeight() - 2 : 0)));
+    items.setSize (items.getWidth(), std::max (0, items.getHeight() - getNewItemHeight()));
     itemsRoot.setBounds (items.getBounds());
     mode = 0;
 }
@@ -314,9 +316,10 @@ void EditablePopupMenu::resized()
 {
     viewport.setBounds ({});
     root.setBounds (getLocalBounds());
+    // The combo box may already be gone while the menu waits for its posted deletion.
     const int n = combo != nullptr ? combo->getNumItems() : 0;
     items.setBounds (0, 0, viewport.getMaximumVisibleWidth(),
-                     n * getItemHeight() + (mode == 1 ? combo->getHeight() - 2 : 0));
+                     n * getItemHeight() + (mode == 1 ? getNewItemHeight() : 0));
     itemsRoot.setBounds (items.getBounds());
     if (combo != nullptr)
         if (auto* row = getRow (combo->getSelectedItemIndex()))

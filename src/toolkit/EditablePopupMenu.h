@@ -78,6 +78,8 @@ public:
     std::function<void (int)> onResult;
     int getMode() const { return mode; }
     int getItemHeight() const;
+    // The combo box's height less 2, 0 once the combo box is gone.
+    int getNewItemHeight() const;
     juce::TextEditor& getEditor() { return editor; }
     juce::Button& getAddButton() { return addButton; }
     juce::Button& getDeleteButton() { return deleteButton; }

@@ -182,13 +182,14 @@ bool OverlayPlacer::Container::keyPressed (const juce::KeyPress& key)
     return dismisses;
 }
 
-void OverlayPlacer::Container::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+void OverlayPlacer::Container::componentMovedOrResized (juce::Component& c, bool, bool)
 {
     if (dismissing)
         return;
-    if (options.coordinates)
+    // Without a way to follow the target, content left where it was would no longer match it.
+    if (options.coordinates && getParentComponent() != nullptr)
         setContentBounds (options.coordinates (c));
-    else if (wasResized)
+    else
         dismiss (true);
 }
 

@@ -3,7 +3,6 @@
 #include "engine/RealtimeParameters.h"
 #include "processor/PluginProcessor.h"
 #include "profiles/ProfileManager.h"
-#include "toolkit/EventHook.h"
 #include "views/BaseNumericView.h"
 #include "views/LoudnessViewScaleController.h"
 #include "views/NumericViewComplianceController.h"
@@ -11,6 +10,7 @@
 #include "views/ParameterNameTransform.h"
 #include "views/PeerInterface.h"
 #include "views/RealtimeParameterChangeListener.h"
+#include "views/RealtimeWiring.h"
 #include "views/TruePeakViewController.h"
 
 #include <algorithm>
@@ -103,34 +103,15 @@ void configureCorrelation (ComponentView& view, const Configuration& configurati
     setScale (view, -1.0f, 1.0f, {});
 }
 
-// The integrated loudness, or the dialogue loudness while the active profile checks the dialogue
-// ratio and the measured ratio exceeds its target. A profile without a dialogue-ratio value
-// shows the integrated loudness.
-const RealtimeParameter<float>& chooseAutomaticValue (const Processing::ProfileManager& profiles,
-                                                      const Audio::RealtimeParameters& values)
-{
-    const auto& profile = profiles.getActiveProfile();
-    const auto& ratio = RealtimeParameterIdentifiers::dialogRatio();
-    if (profile.hasValue (ratio) && profile.isValueEnabled (ratio) &&
-        values.dialogRatio.get() > profile.getValue (ratio).value)
-        return values.dialogLoudness;
-    return values.integratedLoudness;
-}
-
 Configuration::ConfigureFunction automaticIntegratedConfigure (PeerInterface& editor)
 {
     return [&editor] (ComponentView& view, const Configuration&)
     {
         auto& processor = editor.getProcessor();
-        auto& profiles = processor.getProfileManager();
         auto& values = processor.getRealtimeParameters();
-        auto show = [&view, &profiles, &values]
-        { view.setValue (number, juce::var ((double)chooseAutomaticValue (profiles, values).get())); };
-        for (const auto* watched : {&values.dialogRatio, &values.integratedLoudness, &values.dialogLoudness})
-            FloatListener::createTiedTo (view, *watched, [show] (const auto&) { show(); });
-        auto* hook = Events::createHookFor (view);
-        profiles.profileSwitchedCallbacks.emplace_back (show, *hook);
-        profiles.profileChangedCallbacks.emplace_back (show, *hook);
+        // The integrated loudness, or the dialogue loudness while that is the one judged.
+        subscribeLayerToRealtimeParameters (view, view, number, values.dialogRatio, values.integratedLoudness,
+                                            values.dialogLoudness, processor.getProfileManager());
 
         addName (view, {values.integratedLoudness.identifier, values.dialogLoudness.identifier}, "IL Auto");
         attachTo (editor, LoudnessViewScaleController::controllerName, view);

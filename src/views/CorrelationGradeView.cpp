@@ -28,6 +28,11 @@ void CorrelationGradeView::colourChanged()
     repaintAll();
 }
 
+juce::String CorrelationGradeView::getTooltip()
+{
+    return juce::SettableTooltipClient::getTooltip();
+}
+
 juce::Rectangle<float> CorrelationGradeView::getRepaintArea (ViewableId id, const juce::var&,
                                                              const juce::var&)
 {

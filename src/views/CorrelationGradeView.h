@@ -15,6 +15,8 @@ public:
     void viewResized() override;
 
     void colourChanged() override;
+    // Unlike the other numeric views, the whole view is the control: the tooltip shows anywhere.
+    juce::String getTooltip() override;
 
     const juce::ColourGradient& getGradeGradient() const noexcept { return gradeGradient; }
     // The marker strip's height for a number area of this height.

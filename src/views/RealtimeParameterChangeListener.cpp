@@ -156,21 +156,12 @@ RealtimeParameterChangeListener<T>*
 RealtimeParameterChangeListener<T>::createTiedTo (juce::Component& component,
                                                   const RealtimeParameter<T>& parameter, Callback callback)
 {
-    using Helper = vantor::ComponentOwnedObjectDeleteHelper<RealtimeParameterChangeListener>;
-
-    struct StopWhenComponentGoes : Helper::Listener
-    {
-        void objectWillBeDeleted (juce::Component&, RealtimeParameterChangeListener* listener) override
-        {
-            if (listener != nullptr)
-                listener->stop();
-        }
-    };
-
+    // Stopped by its owner as soon as the component goes, deleted later.
     auto listener =
         std::make_unique<RealtimeParameterChangeListener> (parameter, std::move (callback), true, 30);
     auto* result = listener.get();
-    Helper::create (component, std::move (listener), true, std::make_unique<StopWhenComponentGoes>());
+    vantor::ComponentOwnedObjectDeleteHelper<RealtimeParameterChangeListener>::create (
+        component, std::move (listener), true);
     return result;
 }
 

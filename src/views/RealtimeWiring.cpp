@@ -1,9 +1,12 @@
 #include "views/RealtimeWiring.h"
 
 #include "engine/StateKeys.h"
+#include "profiles/DialogAwareChecker.h"
 #include "profiles/ProfileManager.h"
 #include "toolkit/ComponentOwnedObjectDeleteHelper.h"
 #include "toolkit/EventHook.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -38,15 +41,36 @@ RealtimeParameterChangeListener<float>* attachRealtimeParameterListener (juce::C
                                    true, rateHz));
 }
 
-const RealtimeParameter<float>& chooseDialogueAwareValue (const RealtimeParameter<float>& switchValue,
-                                                         const RealtimeParameter<float>& normalValue,
-                                                         const RealtimeParameter<float>& dialogueValue,
-                                                         Processing::ProfileManager& profiles)
+bool showsDialogueValues (const Processing::ProfileManager& profiles,
+                          const RealtimeParameter<float>& dialogRatio)
 {
-    const auto& profile = profiles.getActiveProfile();
-    if (profile.hasValue (switchValue.identifier) && switchValue.get() > profile.getValue (switchValue.identifier).value)
-        return dialogueValue;
-    return normalValue;
+    return Compliancy::showsDialogueValues (profiles.getActiveProfile(), dialogRatio);
+}
+
+const RealtimeParameter<float>& chooseDialogueAwareValue (const RealtimeParameter<float>& switchValue,
+                                                          const RealtimeParameter<float>& normalValue,
+                                                          const RealtimeParameter<float>& dialogueValue,
+                                                          const Processing::ProfileManager& profiles)
+{
+    return showsDialogueValues (profiles, switchValue) ? dialogueValue : normalValue;
+}
+
+void followDialogueChoice (juce::Component& component, const RealtimeParameter<float>& dialogRatio,
+                           const std::vector<const RealtimeParameter<float>*>& values,
+                           Processing::ProfileManager& profiles, std::function<void()> update)
+{
+    std::vector<const RealtimeParameter<float>*> watched{&dialogRatio};
+    for (const auto* value : values)
+        if (std::find (watched.begin(), watched.end(), value) == watched.end())
+            watched.push_back (value);
+    for (const auto* value : watched)
+        tie (component,
+             std::make_unique<RealtimeParameterChangeListener<float>> (
+                 *value, [update] (const RealtimeParameter<float>&) { update(); }, true, defaultRateHz));
+
+    auto* hook = Events::createHookFor (component);
+    profiles.profileSwitchedCallbacks.emplace_back (update, *hook);
+    profiles.profileChangedCallbacks.emplace_back (update, *hook);
 }
 
 void subscribeLayerToRealtimeParameters (juce::Component& viewComponent, AbstractView& view,
@@ -57,20 +81,15 @@ void subscribeLayerToRealtimeParameters (juce::Component& viewComponent, Abstrac
 {
     juce::Component::SafePointer<juce::Component> alive (&viewComponent);
     auto* target = &view;
-    auto update = [alive, target, id, &switchValue, &normalValue, &dialogueValue, &profiles]
-    {
-        if (alive == nullptr)
-            return;
-        const auto& taken = chooseDialogueAwareValue (switchValue, normalValue, dialogueValue, profiles);
-        target->setValue (id, (double)taken.get());
-    };
-    for (auto* value : {&switchValue, &normalValue, &dialogueValue})
-        tie (viewComponent, std::make_unique<RealtimeParameterChangeListener<float>> (
-                                *value, [update] (const RealtimeParameter<float>&) { update(); }, true, defaultRateHz));
-
-    auto* hook = Events::createHookFor (viewComponent);
-    profiles.profileSwitchedCallbacks.emplace_back (update, *hook);
-    profiles.profileChangedCallbacks.emplace_back (update, *hook);
+    followDialogueChoice (viewComponent, switchValue, {&normalValue, &dialogueValue}, profiles,
+                          [alive, target, id, &switchValue, &normalValue, &dialogueValue, &profiles]
+                          {
+                              if (alive == nullptr)
+                                  return;
+                              const auto& taken = chooseDialogueAwareValue (switchValue, normalValue,
+                                                                            dialogueValue, profiles);
+                              target->setValue (id, (double)taken.get());
+                          });
 }
 
 RealtimeParameterChangeListener<Audio::RealtimeParameters::MeasurementState>*

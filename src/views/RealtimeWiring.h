@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace Processing
 {
@@ -25,9 +26,10 @@ RealtimeParameterChangeListener<float>* attachRealtimeParameterListener (juce::C
                                                                          const RealtimeParameter<float>& value,
                                                                          unsigned rateHz = 30);
 
-// Shows the normal value, or the dialogue value instead while the active profile checks the switch
-// value and the measured switch value exceeds the profile's: on every change of the three values
-// (polled 30 times per second) and of the profile.
+// Shows the normal value, or the dialogue value instead while the dialogue values are shown
+// (Compliancy::showsDialogueValues for the active profile and the switch value, the measured
+// dialogue ratio): on every change of the three values (polled 30 times per second) and of the
+// profile, switched or edited.
 void subscribeLayerToRealtimeParameters (juce::Component& viewComponent, AbstractView& view,
                                          AbstractView::ViewableId id, const RealtimeParameter<float>& switchValue,
                                          const RealtimeParameter<float>& normalValue,
@@ -36,9 +38,20 @@ void subscribeLayerToRealtimeParameters (juce::Component& viewComponent, Abstrac
 
 // The value the layer shows now (the rule above).
 const RealtimeParameter<float>& chooseDialogueAwareValue (const RealtimeParameter<float>& switchValue,
-                                                         const RealtimeParameter<float>& normalValue,
-                                                         const RealtimeParameter<float>& dialogueValue,
-                                                         Processing::ProfileManager& profiles);
+                                                          const RealtimeParameter<float>& normalValue,
+                                                          const RealtimeParameter<float>& dialogueValue,
+                                                          const Processing::ProfileManager& profiles);
+
+// Whether the dialogue values are shown now, for the active profile and the measured ratio.
+bool showsDialogueValues (const Processing::ProfileManager& profiles,
+                          const RealtimeParameter<float>& dialogRatio);
+
+// Runs the update whenever the dialogue ratio, one of the given values (each polled 30 times per
+// second, the first poll at once) or the active profile (switched or edited) changes, for as long
+// as the component lives: everything that decides between a value and its dialogue value.
+void followDialogueChoice (juce::Component& component, const RealtimeParameter<float>& dialogRatio,
+                           const std::vector<const RealtimeParameter<float>*>& values,
+                           Processing::ProfileManager& profiles, std::function<void()> update);
 
 // Calls back with the measurement state, at once and then 5 times per second; goes with the component.
 RealtimeParameterChangeListener<Audio::RealtimeParameters::MeasurementState>*

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace testgui
 {
@@ -20,6 +21,41 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeLimitMs =
         mm->runDispatchLoopUntil (juce::jmax (1, sliceMs));
     }
     return true;
+}
+
+// Runs the message loop until everything posted to it before this call has been delivered: the loop
+// delivers in order, so a marker posted now arrives after all of it. Each further round also
+// delivers what the previous round's deliveries posted in turn (a change that travels through
+// several asynchronous listeners). Answers whether every marker arrived within the time limit.
+inline bool deliverPosted (int rounds = 1, int timeLimitMs = 5000)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto arrived = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+        if (!pumpUntil ([arrived] { return *arrived; }, timeLimitMs))
+            return false;
+    }
+    return true;
+}
+
+// Runs the message loop until a timer of this period, started now, has ticked. The framework calls
+// due timers in the order they fall due, a new timer after those due at the same moment, so every
+// timer already running with this period or a shorter one has ticked since the call as well (a
+// poll has looked at its values afresh). Answers whether the tick came within the time limit.
+inline bool waitForTimersOfPeriod (int periodMs, int timeLimitMs = 5000)
+{
+    struct Probe : juce::Timer
+    {
+        void timerCallback() override
+        {
+            ticked = true;
+            stopTimer();
+        }
+        bool ticked = false;
+    } probe;
+    probe.startTimer (juce::jmax (1, periodMs));
+    return pumpUntil ([&] { return probe.ticked; }, timeLimitMs);
 }
 
 // Runs the message loop for the given time, whatever happens meanwhile.

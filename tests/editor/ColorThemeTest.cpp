@@ -88,7 +88,7 @@ TEST (ColorThemeManager, WritesOnlyAPickAndNotifiesLivingListeners)
     // Re-picking writes nothing and calls no one.
     calls.clear();
     manager.setTheme (builtIn (0));
-    testgui::pumpFor (50);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (counter.writes, 1);
     EXPECT_TRUE (calls.empty());
 
@@ -96,7 +96,7 @@ TEST (ColorThemeManager, WritesOnlyAPickAndNotifiesLivingListeners)
     watched.reset();
     manager.setTheme (builtIn (4));
     EXPECT_TRUE (testgui::pumpUntil ([&] { return calls.size() == 2; }));
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (calls, (std::vector<int>{1, 3}));
     EXPECT_EQ (manager.listeners.size(), 2u);
     EXPECT_EQ (manager.getTheme(), builtIn (4));

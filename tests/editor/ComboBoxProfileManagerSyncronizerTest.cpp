@@ -163,5 +163,5 @@ TEST (ComboBoxProfileManagerSyncronizer, TheCreatedBoxOwnsItsSynchroniser)
     EXPECT_EQ (box->getName(), "");
     EXPECT_EQ (box->getNumItems(), editor.processor.getProfileManager().getNumProfiles());
     box.reset(); // the synchroniser goes with it; its timer must not call back afterwards
-    testgui::pumpFor (120);
+    EXPECT_TRUE (testgui::waitForTimersOfPeriod (120));
 }

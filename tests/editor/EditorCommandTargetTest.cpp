@@ -283,7 +283,7 @@ TEST (EditorCommandTarget, ClearTruePeakActsOncePerKeyStroke)
                                      [&] { ++changes; });
     EXPECT_TRUE (stroke (true));
     EXPECT_TRUE (stroke (false));
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (changes, 1);
     EXPECT_TRUE (c.flag (Tree::engine, EngineKeys::resetAllSignal()));
 }
@@ -353,9 +353,10 @@ TEST (EditorCommandTarget, FitViewportSignalsEveryInvocation)
     int signals = 0;
     ValueTreePropertyListener watch ({c.editor.tree, UiKeys::fitViewportSignal()}, [&] { ++signals; });
     ASSERT_TRUE (c.press ('f', juce::ModifierKeys::ctrlModifier));
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return signals == 1; }));
     ASSERT_TRUE (c.press ('f', juce::ModifierKeys::ctrlModifier));
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return signals == 2; }));
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (signals, 2);
     EXPECT_FALSE (c.flag (Tree::ui, UiKeys::fitViewportSignal()));
 }
@@ -382,13 +383,21 @@ TEST (EditorCommandTarget, StateChangesAndResetsRefreshTheCommandStates)
         void applicationCommandListChanged() override { ++changes; }
         int changes = 0;
     } counter;
+    // Every watch has delivered what it has seen: the polls have ticked, the property deliveries
+    // and the refreshes they asked for have arrived.
+    const auto settle = []
+    {
+        ASSERT_TRUE (testgui::waitForTimersOfPeriod (1000 / (int)EditorCommandTarget::resetWatchRateHz));
+        ASSERT_TRUE (testgui::deliverPosted());
+        ASSERT_TRUE (testgui::deliverPosted());
+    };
     // The first deliveries of every watch come right after construction.
-    testgui::pumpFor (100);
+    settle();
     c.manager.addListener (&counter);
 
     const auto refreshedAfter = [&] (const std::function<void()>& change)
     {
-        testgui::pumpFor (60);
+        settle();
         counter.changes = 0;
         change();
         return testgui::pumpUntil ([&] { return counter.changes > 0; }, 500);

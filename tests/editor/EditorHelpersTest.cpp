@@ -90,7 +90,7 @@ TEST (EditorHelpers, LayerVisibilityFollowsOnlyLaterChanges)
     ui.setProperty (key, false, nullptr);
 
     bindLayerVisibility (view, *layerPointer, {ui, key});
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_TRUE (view.isLayerVisible ("integrated"));
 
     ui.setProperty (key, true, nullptr);
@@ -103,7 +103,7 @@ TEST (EditorHelpers, LayerVisibilityFollowsOnlyLaterChanges)
     // the remembered visibility.
     view.removeAllLayers();
     ui.setProperty (key, false, nullptr);
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     view.addLayer (std::make_unique<PlainLayer> ("integrated"));
     EXPECT_TRUE (view.isLayerVisible ("integrated"));
 }

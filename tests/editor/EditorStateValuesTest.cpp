@@ -106,7 +106,7 @@ TEST (EditorStateValues, BindingWritesDefaultsOnceAndKeepsChanges)
     EXPECT_FALSE (values.showHistoryView.get());
     EXPECT_EQ (values.animationContext.get().relativeStart, 0.5);
     ui.setProperty (StateKeys::Window::showSetup(), false, nullptr);
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (setupReactions, 1);
 
     EXPECT_TRUE (coloursFromVar (juce::var ("0xff000000")).empty());

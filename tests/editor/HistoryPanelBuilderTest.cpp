@@ -52,21 +52,74 @@ const juce::StringArray mainLayers{"notMeasuredRegions",
 const juce::StringArray overviewLayers{"notMeasuredRegions", "truepeak",         "shorterm",
                                        "momentary",          "playHeadPosition", "subRegion"};
 
-// The active profile with or without its dialogue-ratio value, made active.
-void activateProfile (Audio::PluginProcessor& processor, bool withDialogRatio)
+enum class Ratio
+{
+    missing,
+    off,
+    switchedOn
+};
+
+// "EBU R128 ('20)" without its dialogue-ratio value, with it as built in, or with it switched on,
+// made active.
+void activateProfile (Audio::PluginProcessor& processor, Ratio ratio)
 {
     auto& manager = processor.getProfileManager();
-    auto profile = *manager.findBuiltInProfile ("EBU R128 ('20)");
-    if (!withDialogRatio)
+    if (ratio == Ratio::missing)
     {
+        auto profile = *manager.findBuiltInProfile ("EBU R128 ('20)");
         auto& values = profile.Values;
         values.erase (std::remove_if (values.begin(), values.end(),
                                       [] (const Processing::Value& v)
                                       { return v.identifier == Ids::dialogRatio(); }),
                       values.end());
         profile.identifier = "without dialogue ratio";
+        manager.add (profile, true);
+        return;
     }
-    manager.add (profile, true);
+    manager.setActiveProfile ("EBU R128 ('20)");
+    manager.getActiveProfileForEditing()->setValueEnabled (Ids::dialogRatio(), ratio == Ratio::switchedOn);
+}
+
+void setMeasuredValues (Audio::RealtimeParameters& values, float ratio)
+{
+    values.integratedLoudness.set (-23.5f);
+    values.dialogLoudness.set (-26.0f);
+    values.dialogRatio.set (ratio);
+    values.loudnessRangeUpper.set (-30.0f);
+    values.loudnessRangeLower.set (-20.0f);
+    values.dialogLoudnessRangeUpper.set (-33.0f);
+    values.dialogLoudnessRangeLower.set (-24.0f);
+}
+
+// Waits until the integrated line and the range bar both show the plain or both the dialogue
+// values of setMeasuredValues.
+::testing::AssertionResult showsValues (HistoryPanelHost& host, bool dialogue)
+{
+    auto* line = host.historyView.findLayer ("integrated");
+    auto* bar = dynamic_cast<StandardBarMeterView*> (
+        host.section (HistoryPanelBuilder::Paths::rangeBar).getComponent());
+    if (line == nullptr || bar == nullptr)
+        return ::testing::AssertionFailure() << "no integrated line or range bar";
+    using B = StandardBarMeterView::ViewableIDs;
+    const auto number = [] (AbstractView& view, AbstractView::ViewableId id)
+    { return (double)view.getValueOr (id, 0.0); };
+    const double expectedLine = dialogue ? -26.0 : -23.5;
+    const double start = dialogue ? -33.0 : -30.0;
+    const double end = dialogue ? -24.0 : -20.0;
+    const juce::String label = dialogue ? "Dia IL" : "IL";
+    const auto matches = [&]
+    {
+        return number (*line, &TimeInvariantValueLayer::ViewableIDs::horizontalLine) == expectedLine &&
+               line->getValue (&TimeInvariantValueLayer::ViewableIDs::label).toString() == label &&
+               number (*bar, &B::barMin) == start && number (*bar, &B::barNeedleMin) == start &&
+               number (*bar, &B::barMax) == end && number (*bar, &B::barNeedleMax) == end;
+    };
+    if (testgui::pumpUntil (matches))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "line " << number (*line, &TimeInvariantValueLayer::ViewableIDs::horizontalLine) << " \""
+           << line->getValue (&TimeInvariantValueLayer::ViewableIDs::label).toString() << "\", bar "
+           << number (*bar, &B::barMin) << " ... " << number (*bar, &B::barMax);
 }
 } // namespace
 
@@ -130,7 +183,7 @@ TEST (HistoryPanelBuilder, TopRowButtonsTriggerTheLayerCommands)
 
     // Clicking "S" switches the short-term curve off.
     host.tree.setProperty (Keys::showHistoryLayerShortTermLoudness(), true, nullptr);
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return host.historyView.isLayerVisible ("shorterm"); }));
     auto* s = componentsOf<juce::TextButton> (host.section (HistoryPanelBuilder::Paths::topRowLeftColumn))[1];
     s->triggerClick();
     ASSERT_TRUE (testgui::pumpUntil ([&] { return !host.historyView.isLayerVisible ("shorterm"); }));
@@ -198,54 +251,72 @@ TEST (HistoryPanelBuilder, IntegratedLineAndRangeBarSwitchToDialogueValues)
     struct Case
     {
         const char* name;
-        bool profileHasRatio;
+        Ratio ratio;
         float measuredRatio;
         bool dialogue;
     };
     const Case cases[] = {
-        {"ratio above the profile's", true, 80.0f, true},
-        {"ratio below the profile's", true, 20.0f, false},
-        {"profile without a ratio", false, 80.0f, false},
+        {"switched on, ratio above the profile's", Ratio::switchedOn, 80.0f, true},
+        {"switched on, ratio at the profile's", Ratio::switchedOn, 50.0f, true},
+        {"switched on, ratio below the profile's", Ratio::switchedOn, 20.0f, false},
+        {"not switched on", Ratio::off, 80.0f, false},
+        {"profile without a ratio", Ratio::missing, 80.0f, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         HistoryPanelHost host;
-        activateProfile (host.processor, c.profileHasRatio);
-        auto& values = host.processor.getRealtimeParameters();
-        values.integratedLoudness.set (-23.5f);
-        values.dialogLoudness.set (-26.0f);
-        values.dialogRatio.set (c.measuredRatio);
-        values.loudnessRangeUpper.set (-30.0f);
-        values.loudnessRangeLower.set (-20.0f);
-        values.dialogLoudnessRangeUpper.set (-33.0f);
-        values.dialogLoudnessRangeLower.set (-24.0f);
+        activateProfile (host.processor, c.ratio);
+        setMeasuredValues (host.processor.getRealtimeParameters(), c.measuredRatio);
         host.build();
-
-        auto* line = host.historyView.findLayer ("integrated");
-        ASSERT_NE (line, nullptr);
-        const double expectedLine = c.dialogue ? -26.0 : -23.5;
-        ASSERT_TRUE (testgui::pumpUntil (
-            [&]
-            {
-                return (double)line->getValueOr (&TimeInvariantValueLayer::ViewableIDs::horizontalLine,
-                                                 0.0) == expectedLine;
-            }));
-        EXPECT_EQ (line->getValue (&TimeInvariantValueLayer::ViewableIDs::label).toString(),
-                   c.dialogue ? "Dia IL" : "IL");
-
-        auto* bar = dynamic_cast<StandardBarMeterView*> (
-            host.section (HistoryPanelBuilder::Paths::rangeBar).getComponent());
-        ASSERT_NE (bar, nullptr);
-        const double start = c.dialogue ? -33.0 : -30.0;
-        const double end = c.dialogue ? -24.0 : -20.0;
-        ASSERT_TRUE (testgui::pumpUntil (
-            [&]
-            { return (double)bar->getValueOr (&StandardBarMeterView::ViewableIDs::barMin, 0.0) == start; }));
-        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMin), start);
-        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barMax), end);
-        EXPECT_EQ ((double)bar->getValue (&StandardBarMeterView::ViewableIDs::barNeedleMax), end);
+        EXPECT_TRUE (showsValues (host, c.dialogue));
     }
+}
+
+TEST (HistoryPanelBuilder, IntegratedLineAndRangeBarFollowProfileSwitchesAndEdits)
+{
+    HistoryPanelHost host;
+    activateProfile (host.processor, Ratio::off);
+    setMeasuredValues (host.processor.getRealtimeParameters(), 80.0f);
+    host.build();
+    // The bar takes a new value only where it moves a pixel: it needs its place in the panel.
+    host.setSize (700, 300);
+    ASSERT_GT (host.section (HistoryPanelBuilder::Paths::rangeBar).getComponent()->getHeight(), 100);
+    ASSERT_TRUE (showsValues (host, false));
+
+    // No value changes from here on: only the profile does.
+    auto& manager = host.processor.getProfileManager();
+    manager.getActiveProfileForEditing()->setValueEnabled (Ids::dialogRatio(), true);
+    EXPECT_TRUE (showsValues (host, true));
+    manager.getActiveProfileForEditing()->setValueEnabled (Ids::dialogRatio(), false);
+    EXPECT_TRUE (showsValues (host, false));
+    manager.setActiveProfile ("Netflix");
+    EXPECT_TRUE (showsValues (host, true));
+    manager.setActiveProfile ("EBU R128 ('11)");
+    EXPECT_TRUE (showsValues (host, false));
+}
+
+TEST (HistoryPanelBuilder, NothingPollsTheProcessorAfterThePanelAndTheProcessorHaveGone)
+{
+    // A host that closes the window and removes the plug-in at once: the panel's layers go, and the
+    // processor right after them, before the message loop runs again.
+    auto host = std::make_unique<HistoryPanelHost>();
+    host->processor.getProfileManager().setActiveProfile ("ATSC A-85 ('13)");
+    host->build();
+    auto* layer = dynamic_cast<TruePeakLayer*> (host->historyView.findLayer ("truepeak"));
+    ASSERT_NE (layer, nullptr);
+    auto* provider = dynamic_cast<TruePeakOverValueProvider*> (layer->getProvider().get());
+    ASSERT_NE (provider, nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return provider->getThreshold() == -2.0f; }));
+
+    // The message thread stays busy until every timer has fallen due and the timer thread, after
+    // its 300 ms wait for a busy message thread, has queued its call again: the listeners' polls
+    // then come ahead of the deferred deletions that the panel's going posts. (The wait only makes
+    // a fault show; nothing passes or fails by its length.)
+    juce::Thread::sleep (400);
+    host.reset();
+    // Well past the profile listeners' poll and the deferred deletions.
+    testgui::pumpFor (300);
 }
 
 TEST (HistoryPanelBuilder, TruePeakThresholdFollowsTheProfileInBothViews)

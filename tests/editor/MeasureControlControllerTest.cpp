@@ -3,6 +3,7 @@
 #include "common/MessagePump.h"
 #include "engine/StateKeys.h"
 #include "processor/PluginProcessor.h"
+#include "profiles/ProfileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,16 @@ struct Fixture : ::testing::Test
         button.setColour (juce::TextButton::buttonColourId, background);
         button.setColour (juce::TextButton::buttonOnColourId, backgroundOn);
         engine().setProperty (StateKeys::Engine::syncToHostMode(), false, nullptr);
+        processor.getProfileManager().profileSwitchedCallbacks.emplace_back ([this] { ++profileLooks; });
         setTimeLine (StateKeys::TimeBases::processedSampleCounter());
         controller.setStartStopButton (&button);
-        // The engine answers a time-base change with a reset of its values; let it pass.
-        testgui::pumpFor (50);
+        // The engine answers a time-base change with a reset of its values, later, and the first look
+        // of its profile manager at the active profile may ask for another; let both pass, or they
+        // would take back the states the tests set.
+        ASSERT_TRUE (testgui::deliverPosted());
+        ASSERT_TRUE (testgui::pumpUntil ([this] { return profileLooks > 0; }, 10000));
+        // The controller's own deliveries of the changes above come before anything a test does.
+        ASSERT_TRUE (testgui::deliverPosted());
     }
     juce::ValueTree engine() { return processor.getEngineState(); }
     void setTimeLine (const juce::Identifier& id)
@@ -62,6 +69,7 @@ struct Fixture : ::testing::Test
     }
 
     Audio::PluginProcessor processor;
+    int profileLooks = 0;
     juce::DrawableButton button{"MeasurementActivity", juce::DrawableButton::ImageOnButtonBackground};
     MeasureControlController controller{processor};
 };
@@ -170,17 +178,18 @@ TEST_F (Fixture, AStartOrStopByHandEndsTheBlinkingWithTheOwnColours)
         SCOPED_TRACE (r.name);
         engine().setProperty (sync, r.syncBefore, nullptr);
         engine().setProperty (measure, !r.newValue, nullptr);
-        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted()); // the controller has seen both
         evaluate (Audio::RealtimeParameters::noMeasurement);
         const auto own = coloursOf (button);
         evaluate (Audio::RealtimeParameters::measurementStopped);
-        testgui::pumpFor (40); // the state poll has seen the stop, so only the property acts below
+        // The state poll has seen the stop, so only the property acts below.
+        ASSERT_TRUE (testgui::waitForTimersOfPeriod (1000 / (int)MeasureControlController::pollRateHz));
         ASSERT_TRUE (controller.isBlinking());
         MeasureControlController::swapButtonColours (&button);
         ASSERT_FALSE (coloursOf (button) == own);
 
         engine().setProperty (r.property, r.newValue, nullptr);
-        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted());
         EXPECT_EQ (controller.isBlinking(), !r.stops);
         if (r.stops)
         {

@@ -692,8 +692,9 @@ TEST (MeterAreaRender, AMeasuredProgrammeShowsInBarsLightsNumbersAndSlots)
                            ->getValueOr (&ValueInScopedView<float>::ViewableIDs::reflectedValue, {}) !=
                        juce::var();
         }));
-    testgui::pumpFor (200);
-    EXPECT_EQ (il->getNumberText (number), "-23.0");
+    // The first values shown may still come from a poll before the programme's end.
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return il->getNumberText (number) == "-23.0"; }))
+        << il->getNumberText (number);
 
     const auto image = testgui::renderComponent (peer, "editor", "meter-area");
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff1b2028)), 20000);
@@ -719,9 +720,14 @@ TEST (MeterAreaRender, TheWindowShowsAMeasuredProgramme)
     playProgramme (processor, head, programme, gain);
     auto editor = std::make_unique<Peer> (processor);
     editor->getUiTree().setProperty (StateKeys::Window::showTruePeakView(), true, nullptr);
-    testgui::pumpFor (100);
-
     auto& root = editor->getContentRoot();
+    ASSERT_TRUE (testgui::pumpUntil (
+        [&]
+        {
+            auto* panel = root.findSection ("*/TruePeakPanel");
+            return panel != nullptr && panel->getVisibility() == vantor::Layout::visible;
+        }));
+
     auto* bars = dynamic_cast<BarMeterCollection*> (root.findSection ("*/LeftPanel")->getComponent());
     ASSERT_NE (bars, nullptr);
     auto* truePeaks = dynamic_cast<BarMeterCollection*> (root.findSection ("*/TruePeakView")->getComponent());
@@ -731,8 +737,8 @@ TEST (MeterAreaRender, TheWindowShowsAMeasuredProgramme)
     auto* il = dynamic_cast<BaseNumericView*> (root.findSection ("*/LargeView_1")->getComponent());
     ASSERT_TRUE (ch0 != nullptr && il != nullptr);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return il->hasNumber (number) && ch0->hasNumber (number); }));
-    testgui::pumpFor (200);
-    EXPECT_EQ (il->getNumberText (number), "-23.0");
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return il->getNumberText (number) == "-23.0"; }))
+        << il->getNumberText (number);
     // The history is shown: the integrated slot is not.
     EXPECT_EQ (bars->getMeterSlot ("IL")->getBounds().getWidth(), 0);
     auto image = testgui::renderComponent (*editor, "editor", "editor-meters");

@@ -64,7 +64,7 @@ juce::String titleOf (HideableDialogPanel* panel)
 void setFlag (Peer& peer, const juce::Identifier& key, bool value)
 {
     peer.getUiTree().setProperty (key, value, nullptr);
-    testgui::pumpFor (30);
+    EXPECT_TRUE (testgui::deliverPosted());
 }
 } // namespace
 
@@ -124,8 +124,8 @@ TEST (PeerDisplay, ChannelNoticeFromAnotherThreadRebuildsOnceAndNotAfterDeletion
     const auto before = peer.getChannelRebuildCount();
     std::thread ([&peer] { peer.channelConfigurationChanged(); }).join();
     EXPECT_EQ (peer.getChannelRebuildCount(), before);
-    testgui::pumpUntil ([&] { return peer.getChannelRebuildCount() != before; });
-    testgui::pumpFor (30);
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return peer.getChannelRebuildCount() != before; }));
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (peer.getChannelRebuildCount(), before + 1);
 
     // On the message thread the rebuild is immediate.
@@ -135,7 +135,7 @@ TEST (PeerDisplay, ChannelNoticeFromAnotherThreadRebuildsOnceAndNotAfterDeletion
     // Posted, then the editor goes: the posted call does nothing.
     std::thread ([&peer] { peer.channelConfigurationChanged(); }).join();
     shown.peer.reset();
-    testgui::pumpFor (50);
+    EXPECT_TRUE (testgui::deliverPosted());
 }
 
 TEST (PeerDisplay, ErrorWatcherShowsTheRecordingLimitMessage)
@@ -146,7 +146,7 @@ TEST (PeerDisplay, ErrorWatcherShowsTheRecordingLimitMessage)
     auto& errorId = processor.getRealtimeParameters().errorId;
 
     errorId.set (7);
-    testgui::pumpFor (80);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (80)); // the error poll has looked
     EXPECT_EQ (liveOverlays (peer), 0u);
 
     errorId.set (1);
@@ -194,14 +194,13 @@ TEST (PeerDisplay, LogoClickOpensAboutUnlessAModalDialogIsOnTop)
     peer.showErrorDialog (error);
     ASSERT_EQ (liveOverlays (peer), 1u);
     testgui::click (*logo, logo->getLocalBounds().getCentre().toFloat());
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_EQ (liveOverlays (peer), 1u);
     EXPECT_NE (titleOf (dialogAt (peer, 0)), "About");
 
     peer.getOverlayPlacer().removeAllOverlays();
     testgui::click (*logo, logo->getLocalBounds().getCentre().toFloat());
-    testgui::pumpFor (30);
-    ASSERT_EQ (liveOverlays (peer), 1u);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return liveOverlays (peer) == 1u; }));
     EXPECT_EQ (titleOf (dialogAt (peer, peer.getOverlayPlacer().getOverlays().size() - 1)), "About");
     EXPECT_FALSE (peer.showAboutBox());
 }
@@ -237,8 +236,7 @@ TEST (PeerDisplay, SetupPanelFollowsItsFlag)
     auto* second = dialogAt (peer, 1);
     ASSERT_NE (second, nullptr);
     second->notifyClose();
-    testgui::pumpFor (30);
-    EXPECT_FALSE ((bool)peer.getUiTree()[W::showSetup()]);
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return !(bool)peer.getUiTree()[W::showSetup()]; }));
 }
 
 TEST (PeerDisplay, ExportPressedWhileSetupIsOpenOpensExport)

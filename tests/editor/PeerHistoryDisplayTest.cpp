@@ -2,14 +2,24 @@
 #include "common/ComponentRender.h"
 #include "common/MessagePump.h"
 #include "common/NativeKeys.h"
+#include "common/SpeechTestSignals.h"
 #include "editor/CommandIds.h"
 #include "editor/Peer.h"
 #include "engine/ProgrammeSignal.h"
 #include "engine/StateKeys.h"
 #include "history/TimeBasedValueLayer.h"
+#include "history/TimeInvariantValueLayer.h"
 #include "history/ViewPortLayer.h"
+#include "profiles/ProfileManager.h"
+#include "views/BarMeterCollection.h"
+#include "views/NumericViewableIDs.h"
+#include "views/SimpleStandardBarMeterCollectionView.h"
+#include "views/StandardBarMeterView.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -21,10 +31,11 @@ struct PlayingHost : juce::AudioPlayHead
     juce::Optional<PositionInfo> getPosition() const override { return info; }
 };
 
+constexpr double rate = 48000.0;
+
 // Feeds the processor as an offline host does: every block is measured before the next comes.
-void measure (Audio::PluginProcessor& processor, double seconds)
+void measure (Audio::PluginProcessor& processor, const juce::AudioBuffer<float>& programme)
 {
-    constexpr double rate = 48000.0;
     constexpr int blockSize = 480;
     PlayingHost playHead;
     playHead.info.setIsPlaying (true);
@@ -32,7 +43,6 @@ void measure (Audio::PluginProcessor& processor, double seconds)
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
-    const auto programme = makeProgramme (rate, 2, seconds);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start + blockSize <= programme.getNumSamples(); start += blockSize)
@@ -43,6 +53,29 @@ void measure (Audio::PluginProcessor& processor, double seconds)
         processor.processBlock (block, midi);
     }
     processor.setPlayHead (nullptr);
+}
+
+void measure (Audio::PluginProcessor& processor, double seconds)
+{
+    measure (processor, makeProgramme (rate, 2, seconds));
+}
+
+// Spoken sentences, then a shorter and louder stretch of music: mostly dialogue, and a programme
+// whose integrated loudness and range differ clearly from those of its dialogue.
+juce::AudioBuffer<float> speechProgramme()
+{
+    const auto speech = speechsignals::spokenSentences (rate);
+    const auto music = speechsignals::chordSequence (rate, 15.0);
+    const float speechGain = juce::Decibels::decibelsToGain (-10.0f);
+    juce::AudioBuffer<float> programme (2, (int)(speech.size() + music.size()));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* out = programme.getWritePointer (ch);
+        for (std::size_t i = 0; i < speech.size(); ++i)
+            out[i] = speechGain * speech[i];
+        std::copy (music.begin(), music.end(), out + speech.size());
+    }
+    return programme;
 }
 
 // An editor in its own window, off the other display tests' way.
@@ -131,6 +164,119 @@ TEST (PeerHistoryDisplay, ThirtySecondsOfProgrammeInTheWindow)
     const auto image = testgui::renderComponent (peer, "editor", "editor-history");
     const auto area = peer.getLocalArea (history->getParentComponent(), history->getBounds());
     EXPECT_GT (testgui::countPixelsNotOf (image, juce::Colour (0xff171b21), area.reduced (40, 20)), 2000);
+    processor.releaseResources();
+}
+
+// What the window shows of the integrated loudness and the loudness range, in the four places
+// that choose between a value and its dialogue value.
+struct LoudnessDisplays
+{
+    explicit LoudnessDisplays (Peer& peer)
+    {
+        auto& root = peer.getContentRoot();
+        const auto at = [&root] (const juce::String& path) -> juce::Component*
+        {
+            auto* section = root.findSection (path, false);
+            return section != nullptr ? section->getComponent() : nullptr;
+        };
+        if (auto* bars = dynamic_cast<BarMeterCollection*> (at ("*/LeftPanel")))
+            if ((slot = bars->getMeterSlot ("IL")) != nullptr)
+                if (auto* pair = dynamic_cast<SimpleStandardBarMeterCollectionView*> (slot->getView (2)))
+                    needle = pair->getView (0);
+        automatic = dynamic_cast<AbstractView*> (at ("*/LargeView_1"));
+        rangeBar = dynamic_cast<AbstractView*> (at ("*/LoudnessRangeView"));
+        if (auto* history = findView (peer, "Zoombar/scrollbar", false))
+            line = history->findLayer ("integrated");
+    }
+
+    bool complete() const
+    {
+        return slot != nullptr && needle != nullptr && automatic != nullptr && rangeBar != nullptr &&
+               line != nullptr;
+    }
+
+    // All four show the plain values, or all four the dialogue values, of the processor.
+    bool show (const Audio::RealtimeParameters& values, bool dialogue) const
+    {
+        using B = StandardBarMeterView::ViewableIDs;
+        const auto number = [] (AbstractView* view, AbstractView::ViewableId id)
+        { return (double)view->getValueOr (id, 0.0); };
+        const double loudness = (dialogue ? values.dialogLoudness : values.integratedLoudness).get();
+        const double start = (dialogue ? values.dialogLoudnessRangeUpper : values.loudnessRangeUpper).get();
+        const double end = (dialogue ? values.dialogLoudnessRangeLower : values.loudnessRangeLower).get();
+        // The views take a new number only when it differs in what they show, one decimal.
+        const auto near = [] (double a, double b) { return std::abs (a - b) < 0.051; };
+        const juce::String label = dialogue ? "Dia IL" : "IL";
+        return slot->getLabelText() == label && near (number (needle, &B::barNeedleMax), loudness) &&
+               near (number (automatic, &NumericViewableIDs::numberDisplay), loudness) &&
+               near (number (line, &TimeInvariantValueLayer::ViewableIDs::horizontalLine), loudness) &&
+               line->getValue (&TimeInvariantValueLayer::ViewableIDs::label).toString() == label &&
+               near (number (rangeBar, &B::barMin), start) && near (number (rangeBar, &B::barMax), end);
+    }
+
+    BarMeterCollection::MeterSlotView* slot = nullptr;
+    AbstractView* needle = nullptr;
+    AbstractView* automatic = nullptr;
+    AbstractView* rangeBar = nullptr;
+    AbstractView* line = nullptr;
+};
+
+TEST (PeerHistoryDisplay, SpeechShowsDialogueValuesEverywhereOnceTheProfileJudgesThem)
+{
+    Audio::PluginProcessor processor;
+    auto& profiles = processor.getProfileManager();
+    profiles.setActiveProfile ("EBU R128 ('20)");
+    juce::AudioBuffer<float> programme;
+    try
+    {
+        programme = speechProgramme();
+    }
+    catch (const std::exception& e)
+    {
+        GTEST_SKIP() << e.what();
+    }
+    measure (processor, programme);
+    const auto& values = processor.getRealtimeParameters();
+    // More than half of it is speech, and the dialogue values differ from the plain ones.
+    ASSERT_GT (values.dialogRatio.get(), 50.0f);
+    ASSERT_GT (std::abs (values.dialogLoudness.get() - values.integratedLoudness.get()), 0.5f);
+    // The engine's "lower" values hold the range's end, its upper edge: the music lifts it.
+    ASSERT_GT (std::abs (values.dialogLoudnessRangeLower.get() - values.loudnessRangeLower.get()), 0.5f);
+
+    ShownPeer shown (processor);
+    auto& peer = *shown.peer;
+    const LoudnessDisplays displays (peer);
+    ASSERT_TRUE (displays.complete());
+    auto* history = findView (peer, "Zoombar/scrollbar", false);
+    const auto seconds = (double)programme.getNumSamples() / rate;
+    history->setValue (&LayeredTimeLineView::ViewableIDs::timeRange,
+                       Audio::TimeRange::toVar (Audio::TimeRange::fromSeconds (0.0, seconds + 2.0, rate)));
+
+    // Once with the history, once without it, where the integrated slot shows instead.
+    const auto render = [&] (const juce::String& name)
+    {
+        testgui::pumpFor (200);
+        testgui::renderComponent (peer, "editor", name);
+        const auto wide = peer.getWidth();
+        peer.getUiTree().setProperty (W::showHistoryView(), false, nullptr);
+        auto* needle = dynamic_cast<juce::Component*> (displays.needle);
+        ASSERT_NE (needle, nullptr);
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return peer.getWidth() < wide && needle->isShowing(); }));
+        testgui::pumpFor (200);
+        testgui::renderComponent (peer, "editor", name + "-meters");
+        peer.getUiTree().setProperty (W::showHistoryView(), true, nullptr);
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return peer.getWidth() == wide; }));
+    };
+
+    // The profile holds a dialogue ratio but does not judge it: every place shows the plain values.
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return displays.show (values, false); }, 10000));
+    render ("editor-dialogue-ratio-off");
+
+    // Switched on, as the setup panel does: all of them switch together.
+    profiles.getActiveProfileForEditing()->setValueEnabled (RealtimeParameterIdentifiers::dialogRatio(),
+                                                            true);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return displays.show (values, true); }, 10000));
+    render ("editor-dialogue-ratio-on");
     processor.releaseResources();
 }
 

@@ -113,9 +113,23 @@ TEST (FileMeterComponent, ClassifiesFilesByTheirContent)
 TEST (FileMeterComponent, FormatsDurations)
 {
     const std::pair<double, const char*> cases[] = {
-        {83.5, "01:23:500"}, {3725.25, "01:02:05:250"}, {60.0, "01:00:000"},         {5.0, "05:000"},
-        {0.5, ":500"},       {-1.5, "-01:500"},         {1.001, "01:001"},           {0.0, ":000"},
-        {0.0004, ":000"},    {0.9996, "01:000"},        {360000.0, "100:00:00:000"},
+        {83.5, "01:23:500"},
+        {3725.25, "01:02:05:250"},
+        {60.0, "01:00:000"},
+        {5.0, "05:000"},
+        {0.5, ":500"},
+        {-1.5, "-01:500"},
+        {1.001, "01:001"},
+        {0.0, ":000"},
+        {0.0004, ":000"},
+        {0.9996, ":999"},
+        {360000.0, "100:00:00:000"},
+        {59.9999, "59:999"},
+        {3599.9995, "59:59:999"},
+        {2.0009, "02:000"},
+        {48048.0 / 48000.0, "01:001"},
+        {-0.0019, "-:001"},
+        {86399.9999, "23:59:59:999"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ (formatDuration (seconds), text) << seconds;
@@ -146,7 +160,7 @@ TEST (FileInfoLayer, LinesFollowTheRecord)
           "IL : -23.0 LUFS [COMPLIANT]"}},
         {"a fractional rate",
          {"mix.wav", 0.995f, TimeRange (Time (0, 22050.5), Time (22050, 22050.5)), C::mono(), "", ""},
-         {"File: mix.wav", "Length: 01:000", "SR: 22050.5Hz", "ChannelLayout: Mono"}},
+         {"File: mix.wav", "Length: :999", "SR: 22050.5Hz", "ChannelLayout: Mono"}},
         {"unreadable: no rate",
          {"", 0.0f, TimeRange(), C(), "", ""},
          {"File: ", "ChannelLayout: Discrete #0", "Progress: 0%"}},
@@ -355,7 +369,7 @@ TEST (FileMeterComponent, ASessionReopensWithItsLengthAndNoProgress)
     EXPECT_EQ (original.range.getLength().samples, 8 * 44100);
     EXPECT_EQ (info.complianceText, original.complianceText);
     const auto lines = FileInfoLayer::makeLines (info);
-    EXPECT_TRUE (lines.contains ("Length: 07:988")) << lines.joinIntoString ("|");
+    EXPECT_TRUE (lines.contains ("Length: 07:987")) << lines.joinIntoString ("|");
     EXPECT_TRUE (lines.contains ("SR: 44100Hz"));
     EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Progress"));
     EXPECT_EQ (reopened.getNumProcessedSamples(), 0);

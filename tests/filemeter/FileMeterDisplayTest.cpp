@@ -145,7 +145,8 @@ TEST (FileMeterDisplay, ADroppedMinuteOfProgrammeIsMeasuredAndRendered)
     const auto progressImage = testgui::renderComponent (editor, "filemeter", "filemeter-progress");
     EXPECT_LT (midPass.progress, 1.0f) << "the pass ended before it could be seen";
 
-    ASSERT_TRUE (testgui::pumpUntil ([meter] { return meter->isPassFinished(); }, 30000));
+    // A generous cap: a sanitized build measures the minute many times slower.
+    ASSERT_TRUE (testgui::pumpUntil ([meter] { return meter->isPassFinished(); }, 120000));
     testgui::pumpFor (300);
     const auto finalImage = testgui::renderComponent (editor, "filemeter", "filemeter");
     const auto info = meter->getFileInfo();

@@ -278,7 +278,7 @@ TEST (HistoryViewController, DiscreteWheelStepsSnapLaterAndTheReplayOutlivesNoth
     // A smooth step is not replayed.
     sendWheel (0.0f, 0.5f, true);
     const auto length = seconds (m.visible().getLength());
-    testgui::pumpFor (2 * HistoryViewController::wheelReplayDelayMs);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (2 * HistoryViewController::wheelReplayDelayMs));
     EXPECT_EQ (seconds (m.visible().getLength()), length);
 
     // A horizontal step pans and stops following.
@@ -289,7 +289,7 @@ TEST (HistoryViewController, DiscreteWheelStepsSnapLaterAndTheReplayOutlivesNoth
     sendWheel (0.0f, 0.5f, false);
     const auto afterStep = m.context();
     m.controller.reset();
-    testgui::pumpFor (2 * HistoryViewController::wheelReplayDelayMs);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (2 * HistoryViewController::wheelReplayDelayMs));
     EXPECT_EQ (m.context(), afterStep);
 }
 

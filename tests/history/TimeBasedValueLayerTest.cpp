@@ -1,5 +1,6 @@
 #include "history/TimeBasedValueLayer.h"
 #include "history/LoudnessInstantaneousValueProvider.h"
+#include "history/LoudnessInstantaneousValueVarianceProvider.h"
 #include "history/TruePeakLayer.h"
 #include "history/TruePeakOverValueProvider.h"
 
@@ -148,6 +149,53 @@ TEST (LoudnessInstantaneousValueProvider, AGapInTheMeasurementBreaksTheCurveAndN
     EXPECT_FALSE (provider.hasNewData (seconds (0, 10), cancel));
 }
 
+TEST (LoudnessInstantaneousValueProvider, EveryEntryCountsOnceAfterAPauseLongerThanAReadChunk)
+{
+    // The view starts inside a pause of 150 s, so the provider's first read of the history finds
+    // nothing before the entries that follow the pause.
+    MeasuredProgramme programme;
+    programme.feed (4.0);
+    programme.skip (150.0);
+    programme.feed (6.0);
+    const auto range = seconds (50, 200);
+    const juce::int64 samplesPerPixel = 65536;
+
+    std::vector<TimedValue> entries;
+    {
+        const auto all = programme.loudness.getHistoryItemsInRange (seconds (0, 200));
+        ASSERT_TRUE (all.isValid());
+        std::copy_if (all.begin(), all.end(), std::back_inserter (entries),
+                      [] (const TimedValue& e) { return e.time.inSeconds() > 50.0; });
+    }
+    ASSERT_GT (entries.size(), 20u);
+    ASSERT_GT (entries.front().time.inSeconds() - 50.0,
+               (double)(LoudnessInstantaneousValueProvider::entriesPerChunk * 4800) / rate);
+
+    std::vector<ValueItem> expected;
+    Thinner thinner (expected, (double)samplesPerPixel / rate, (juce::int64) (0.4 * rate),
+                     LoudnessInstantaneousValueProvider::mean, false);
+    for (const auto& e : entries)
+        thinner.add (e);
+
+    LoudnessInstantaneousValueProvider provider (programme.loudness);
+    const auto items = fillFrom (provider, range, samplesPerPixel);
+    expectSameItems (items, expected);
+
+    // The band around the curve comes from the same items.
+    LoudnessInstantaneousValueVarianceProvider band (
+        std::make_unique<LoudnessInstantaneousValueProvider> (programme.loudness));
+    std::vector<TimeBasedRangeLayer::RangeItem> bandItems, expectedBand;
+    std::atomic<bool> cancel{false};
+    band.fill (range, Time (samplesPerPixel, rate), bandItems, cancel);
+    LoudnessInstantaneousValueVarianceProvider::makeBand (expected, band.getWindowMs(), expectedBand, cancel);
+    ASSERT_EQ (bandItems.size(), expectedBand.size());
+    for (std::size_t i = 0; i < bandItems.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (bandItems[i].low, expectedBand[i].low) << i;
+        EXPECT_DOUBLE_EQ (bandItems[i].high, expectedBand[i].high) << i;
+    }
+}
+
 TEST (TimeBasedValueLayer, InspectionSplitsForwardInTheFirstHalfAndBackwardInTheSecond)
 {
     struct Case
@@ -259,6 +307,36 @@ TEST (TruePeakOverValueProvider, AThresholdChangeCountsFromOneHundredth)
     EXPECT_FALSE (provider.hasNewData (seconds (0, 10), cancel));
     provider.setThreshold (-3.01f);
     EXPECT_TRUE (provider.hasNewData (seconds (0, 10), cancel));
+}
+
+TEST (TruePeakOverValueProvider, EveryOverIsMarkedOnceAfterAPauseLongerThanAReadChunk)
+{
+    MeasuredProgramme programme;
+    programme.feed (4.0);
+    programme.skip (150.0);
+    programme.feed (6.0);
+    const auto range = seconds (50, 200);
+    const float everyBlock = std::numeric_limits<float>::lowest();
+
+    std::vector<Audio::TimedTruePeak> overs;
+    {
+        const auto all = programme.truePeak.getTruePeakOversInRange (range, everyBlock);
+        ASSERT_TRUE (all.isValid());
+        overs.assign (all.begin(), all.end());
+    }
+    ASSERT_GT (overs.size(), 20u);
+    ASSERT_GT (overs.front().time.inSeconds() - 50.0,
+               (double)(TruePeakOverValueProvider::overChunk * 4800) / rate);
+
+    TruePeakOverValueProvider provider (programme.truePeak);
+    provider.setThreshold (everyBlock);
+    // No samples per pixel: one mark per over, so an over read twice would show as two marks.
+    std::vector<ValueItem> out;
+    std::atomic<bool> cancel{false};
+    provider.fill (range, Time (0, rate), out, cancel);
+    ASSERT_EQ (out.size(), overs.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ (out[i].time, overs[i].time) << i;
 }
 
 TEST (TruePeakLayer, TheStripIsHalfTransparentBlack)

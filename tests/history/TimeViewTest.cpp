@@ -102,7 +102,7 @@ TEST (TimeViewController, FollowsTheRangesAndTheRelativeSetting)
     // Both ranges invalid: the text stays.
     parameters.hostTimeRange.set (TimeRange());
     parameters.measuredTimeRange.set (TimeRange());
-    testgui::pumpFor (80);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (80)); // the controller's poll has seen both
     EXPECT_EQ (view.getText(), "00:00:05:2");
     EXPECT_EQ (view.findColour (TimeView::textColourId), juce::Colour (0xffd3d3d3));
 }

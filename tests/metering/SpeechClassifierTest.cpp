@@ -3,7 +3,7 @@
 #include "framework/MultiMonoAlgorithmWrapper.h"
 #include "metering/DialogueDetector.h"
 
-#include "SpeechTestSignals.h"
+#include "common/SpeechTestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "metering/SpeechEngine.h"
 #include "metering/SpeechFeatureTrackers.h"
 
-#include "SpeechTestSignals.h"
+#include "common/SpeechTestSignals.h"
 
 #include <gtest/gtest.h>
 

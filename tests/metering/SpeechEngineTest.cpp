@@ -1,6 +1,6 @@
 #include "metering/SpeechEngine.h"
 
-#include "SpeechTestSignals.h"
+#include "common/SpeechTestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The dialogue-gated meter with the real speech classifier on generated programme material: spoken
 // sentences from espeak-ng (resampled with sox), a quiet music-like bed and silent gaps.
 #include "SpeechGatedTestSupport.h"
-#include "SpeechTestSignals.h"
+#include "common/SpeechTestSignals.h"
 
 #include "metering/TimeAlignedLoudnessMeter.h"
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // A device at 48 kHz that offers 256 and 480 samples and opens whatever it is asked to.
@@ -101,11 +104,13 @@ TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, ItemsPerKind)
         {2, {"48000 Hz"}},
         {3, {"256 samples (5.3ms)"}}, // 480 is no power of two
     };
+    std::vector<juce::WeakReference<AudioDevicePropertyComboBoxSyncronizer>> made;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.kind);
         juce::ComboBox box;
         auto* sync = AudioDevicePropertyComboBoxSyncronizer::attach (window.context(), manager, box, c.kind);
+        made.emplace_back (sync);
         juce::StringArray texts;
         for (int i = 0; i < box.getNumItems(); ++i)
             texts.add (box.getItemText (i));
@@ -113,7 +118,10 @@ TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, ItemsPerKind)
         EXPECT_EQ (box.getSelectedId(), 1);
         EXPECT_EQ (sync->getItemValues().size(), c.texts.size());
     }
-    testgui::pumpFor (10); // the synchronisers go after their boxes
+    // The synchronisers go after their boxes.
+    EXPECT_TRUE (testgui::pumpUntil ([&]
+                                     { return std::all_of (made.begin(), made.end(),
+                                                           [] (const auto& s) { return s == nullptr; }); }));
 }
 
 TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, TextsOfSizesAndRates)
@@ -127,17 +135,56 @@ TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, TextsOfSizesAndRates)
 
 TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, AChangeWithDataAsksFirst)
 {
-    juce::ComboBox box;
-    AudioDevicePropertyComboBoxSyncronizer::attach (window.context(), manager, box, 3);
-    window.processor.getRealtimeParameters().measurementState.set (Audio::RealtimeParameters::measuring);
-    box.setSelectedId (0, juce::dontSendNotification);
-    box.setSelectedId (1, juce::sendNotificationSync);
-    auto* cancel = window.warningButton ("Cancel");
-    ASSERT_NE (cancel, nullptr);
-    EXPECT_NE (window.warning()->content, nullptr);
-    cancel->onClick();
-    EXPECT_EQ (box.getSelectedId(), 1);
-    testgui::pumpFor (10);
+    juce::WeakReference<AudioDevicePropertyComboBoxSyncronizer> sync;
+    {
+        juce::ComboBox box;
+        sync = AudioDevicePropertyComboBoxSyncronizer::attach (window.context(), manager, box, 3);
+        window.processor.getRealtimeParameters().measurementState.set (Audio::RealtimeParameters::measuring);
+        box.setSelectedId (0, juce::dontSendNotification);
+        box.setSelectedId (1, juce::sendNotificationSync);
+        auto* cancel = window.warningButton ("Cancel");
+        ASSERT_NE (cancel, nullptr);
+        EXPECT_NE (window.warning()->content, nullptr);
+        cancel->onClick();
+        EXPECT_EQ (box.getSelectedId(), 1);
+    }
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return sync == nullptr; }));
+}
+
+TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, AManagerGoneBeforeTheSynchroniserIsLeftAlone)
+{
+    // The window that owns a device manager may delete it between the box and the synchroniser,
+    // which goes later; neither then nor afterwards may the synchroniser reach the manager.
+    for (const bool answered : {false, true})
+    {
+        SCOPED_TRACE (answered ? "warning answered late" : "no warning");
+        auto other = std::make_unique<juce::AudioDeviceManager>();
+        other->addAudioDeviceType (std::make_unique<FakeType>());
+        other->initialise (2, 2, nullptr, false);
+        window.processor.getRealtimeParameters().measurementState.set (
+            answered ? Audio::RealtimeParameters::measuring : Audio::RealtimeParameters::noMeasurement);
+
+        auto box = std::make_unique<juce::ComboBox>();
+        juce::WeakReference<AudioDevicePropertyComboBoxSyncronizer> sync =
+            AudioDevicePropertyComboBoxSyncronizer::attach (window.context(), *other, *box, 3);
+        juce::TextButton* ok = nullptr;
+        if (answered)
+        {
+            box->setSelectedId (0, juce::dontSendNotification);
+            box->setSelectedId (1, juce::sendNotificationSync);
+            ok = window.warningButton ("OK");
+            ASSERT_NE (ok, nullptr);
+        }
+
+        box.reset();
+        other->closeAudioDevice();
+        other.reset();
+        ASSERT_NE (sync, nullptr); // still waiting for its turn
+        if (ok != nullptr)
+            ok->onClick(); // applies to no manager
+        EXPECT_TRUE (testgui::pumpUntil ([&] { return sync == nullptr; }));
+        window.placer.removeAllOverlays();
+    }
 }
 
 TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, AudioPageShowsDeviceRowsWithAManager)
@@ -155,5 +202,5 @@ TEST_F (AudioDevicePropertyComboBoxSyncronizerTest, AudioPageShowsDeviceRowsWith
     ASSERT_NE (buffer, nullptr);
     EXPECT_EQ (buffer->getText(), "256 samples (5.3ms)");
     content.reset();
-    testgui::pumpFor (10);
+    EXPECT_TRUE (testgui::deliverPosted()); // the synchronisers go after their boxes
 }

@@ -73,7 +73,7 @@ TEST_F (ZoneEditorTest, ADraggedThumbStoresAWholeNumberAtItsLinearPosition)
 {
     store (describe ({-60.0f, -23.0f, -18.0f, 0.0f}));
     ColoredScaleDescriptionModifierComponent editor ({tree, key});
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::deliverPosted());
 
     editor.getSlider().setValueAt (-20.4f, 0);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return stored().getScale().getPoint (1).value == -20.0f; }));
@@ -94,7 +94,7 @@ TEST_F (ZoneEditorTest, AChangeMadeElsewhereMovesTheThumbs)
 {
     store (describe ({-60.0f, -23.0f, -18.0f, 0.0f}));
     ColoredScaleDescriptionModifierComponent editor ({tree, key});
-    testgui::pumpFor (20);
+    ASSERT_TRUE (testgui::deliverPosted());
 
     store (describe ({-60.0f, -30.0f, -10.0f, 0.0f}));
     ASSERT_TRUE (testgui::pumpUntil ([&] { return thumbs (editor) == std::vector<float>{-30.0f, -10.0f}; }));
@@ -110,7 +110,7 @@ TEST_F (ZoneEditorTest, AChangeMadeElsewhereMovesTheThumbs)
 TEST_F (ZoneEditorTest, AnEmptyDescriptionLeavesTheSliderWithoutThumbs)
 {
     ColoredScaleDescriptionModifierComponent editor ({tree, key});
-    testgui::pumpFor (10);
+    ASSERT_TRUE (testgui::deliverPosted (2));
     EXPECT_EQ (editor.getSlider().getNumberOfValues(), 0);
     EXPECT_FALSE (tree.hasProperty (key));
 }
@@ -123,7 +123,7 @@ TEST_F (ZoneEditorTest, DeletedWithNotificationsPendingTouchesNothing)
         editor.getSlider().setValueAt (-30.0f, 0);
         store (describe ({-60.0f, -40.0f, -18.0f, 0.0f}));
     }
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted (2));
     EXPECT_EQ (stored().getScale().getPoint (1).value, -40.0f);
 }
 
@@ -147,7 +147,7 @@ TEST_F (ZoneEditorTest, RendersTheZonesInTheirColours)
         frame.setSize (420, 60);
         frame.addAndMakeVisible (editor);
         editor.setBounds (10, 10, 400, 40);
-        testgui::pumpFor (30);
+        ASSERT_TRUE (testgui::deliverPosted()); // the thumbs read the stored zones
         const auto image = testgui::renderComponent (frame, "panels", "zone-editor", 2.0f);
 
         // The three zones show their colours somewhere along the track.

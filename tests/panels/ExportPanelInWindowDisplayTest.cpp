@@ -25,9 +25,9 @@ TEST (ExportPanelInWindow, ShowReportMenuOpensTheBoundPanel)
         testgui::pumpFor (20);
 
         peer.getUiTree().setProperty (StateKeys::Window::showReportMenu(), true, nullptr);
-        testgui::pumpFor (40);
-
         const auto& overlays = peer.getOverlayPlacer().getOverlays();
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return !overlays.empty(); }));
+        ASSERT_TRUE (testgui::deliverPosted()); // the bound controls read their sources
         ASSERT_EQ (overlays.size(), 1u);
         auto* dialog = dynamic_cast<HideableDialogPanel*> (overlays[0]->container->getContent());
         ASSERT_NE (dialog, nullptr);

@@ -41,7 +41,7 @@ TEST (LoudnessPageDisplay, RendersTheProfileRowsAndBothZoneEditors)
         panel->setTopLeftPosition (-3000, 60);
         panel->addToDesktop (0);
         panel->setVisible (true);
-        testgui::pumpFor (100);
+        ASSERT_TRUE (testgui::deliverPosted()); // the bound controls read their sources
 
         auto* page = panel->getPageRoot()->findSection ("LOUDNESS_TRUE_PEAK", false);
         ASSERT_NE (page, nullptr);

@@ -197,7 +197,7 @@ TEST (PanelSliderLook, SegmentsTakeTheDescriptionsColoursOrTheSliderColour)
                 << described << " " << segment << " " << x << "," << y << " " << track.toString();
         }
     }
-    testgui::pumpFor (20); // the owned looks go after their sliders
+    EXPECT_TRUE (testgui::deliverPosted()); // the owned looks go after their sliders
 }
 
 TEST (PanelSliderLook, ValueEditorCoversItsValueBox)

@@ -26,7 +26,7 @@ struct ReportPanelTest : ::testing::Test
     {
         auto panel = ReportPanelFactory::create (context);
         panel->setSize (520, 700);
-        testgui::pumpFor (20); // the bound controls read their sources asynchronously
+        EXPECT_TRUE (testgui::deliverPosted()); // the bound controls read their sources asynchronously
         return panel;
     }
 
@@ -189,7 +189,7 @@ TEST_F (ReportPanelTest, APanelBuiltAgainShowsWhatAnEarlierOneSet)
         componentAt<juce::FilenameComponent> (*panel, "*/FILE/Content", 0)
             ->setCurrentFile (picked, false, juce::sendNotificationSync);
     }
-    testgui::pumpFor (20); // the file listener goes after its component
+    ASSERT_TRUE (testgui::deliverPosted()); // the file listener goes after its component
 
     auto panel = makePanel();
     auto* first = componentAt<juce::ToggleButton> (*panel, "*/COL_0", 0);
@@ -242,5 +242,5 @@ TEST_F (ReportPanelTest, ReportButtonsTriggerTheReportCommandsWithGeneratedToolt
     save->triggerClick();
     EXPECT_TRUE (testgui::pumpUntil ([&] { return target.performed.contains (3021); }));
     panel.reset();
-    testgui::pumpFor (10);
+    EXPECT_TRUE (testgui::deliverPosted());
 }

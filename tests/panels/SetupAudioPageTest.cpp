@@ -175,7 +175,7 @@ TEST_F (SetupAudioPageTest, PickWithDataAsksAndCancelOrEscapeRestores)
             button->onClick();
             EXPECT_EQ (selector (0)->getSelectedId(), 1);
             EXPECT_TRUE (routed (0, 0));
-            testgui::pumpUntil ([&] { return window.warning() == nullptr; });
+            ASSERT_TRUE (testgui::pumpUntil ([&] { return window.warning() == nullptr; }));
             window.placer.removeAllOverlays();
         }
 }
@@ -249,15 +249,14 @@ TEST_F (SetupAudioPageTest, GainReadsZeroWhileAbsentAndWritesWhenMoved)
     EXPECT_EQ (slider->getRange(), juce::Range<float> (-100.0f, 24.0f));
     ASSERT_EQ (slider->getNumberOfValues(), 1);
     EXPECT_EQ (slider->getValueAt (0), 0.0f);
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_FALSE (engine.hasProperty (Keys::audioInputGainInDB())); // setting up writes nothing
 
     slider->setValueAt (-6.5f, 0);
     EXPECT_EQ (static_cast<float> (engine[Keys::audioInputGainInDB()]), -6.5f);
 
     engine.setProperty (Keys::audioInputGainInDB(), 3.0, nullptr);
-    testgui::pumpUntil ([&] { return slider->getValueAt (0) == 3.0f; });
-    EXPECT_EQ (slider->getValueAt (0), 3.0f);
+    EXPECT_TRUE (testgui::pumpUntil ([&] { return slider->getValueAt (0) == 3.0f; }));
 }
 
 TEST_F (SetupAudioPageTest, LayoutPickWithAndWithoutData)
@@ -273,7 +272,7 @@ TEST_F (SetupAudioPageTest, LayoutPickWithAndWithoutData)
     ASSERT_NE (window.warningButton ("Cancel"), nullptr);
     window.warningButton ("Cancel")->onClick();
     EXPECT_EQ (layoutBox()->getText(), C::createLCR().getDescription());
-    testgui::pumpUntil ([&] { return window.warning() == nullptr; });
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return window.warning() == nullptr; }));
     window.placer.removeAllOverlays();
 
     pickLayout (C::create5point0());
@@ -300,7 +299,7 @@ TEST_F (SetupAudioPageTest, LayoutChangedElsewhereReselects)
     content.reset();
     std::thread last ([&] { io().setInternalChannelSet (C::stereo(), juce::sendNotification); });
     last.join();
-    testgui::pumpFor (30);
+    EXPECT_TRUE (testgui::deliverPosted());
 }
 
 TEST_F (SetupAudioPageTest, LayoutItemsFollowTheOfferedSets)

@@ -49,14 +49,14 @@ struct LoudnessPageTest : ::testing::Test
     {
         panel.reset();
         placer.removeAllOverlays();
-        testgui::pumpFor (20);
+        testgui::deliverPosted(); // what goes after its control goes now
     }
 
     void build()
     {
         panel = SetupPanelFactory::create (context);
         panel->setSize (520, 900);
-        testgui::pumpFor (30); // bound controls read their sources asynchronously
+        EXPECT_TRUE (testgui::deliverPosted()); // bound controls read their sources asynchronously
     }
 
     Processing::Profile& profile() { return *manager.getActiveProfileForEditing(); }
@@ -251,6 +251,25 @@ TEST_F (LoudnessPageTest, TheTruePeakTargetAndTheHighestInnerBoundaryFollowEachO
     EXPECT_FLOAT_EQ (tp->getValueAt (0), -3.0f);
 }
 
+TEST_F (LoudnessPageTest, AClosedPageNoLongerTiesTheTargetToTheColours)
+{
+    build();
+    ASSERT_FLOAT_EQ (profile().getValue (Ids::maxTruePeak()).value, -1.0f);
+    // The colours change in the very turn the page closes; their notice comes after it has gone.
+    auto scale = truePeakColours().getScale();
+    const int k = scale.getNearestInnerPointIndex (1.0f);
+    ASSERT_GT (k, 0);
+    const auto boundary = scale.getPoint (k);
+    scale.removePoint (k);
+    scale.addPoint ({-4.0f, boundary.relativePosition});
+    uiTree.setProperty (StateKeys::Window::barMeterTruePeakColorDescription(),
+                        Converter::toVar (ColoredScaleDescription (scale, truePeakColours().getColours())),
+                        nullptr);
+    panel.reset();
+    testgui::pumpFor (100);
+    EXPECT_FLOAT_EQ (profile().getValue (Ids::maxTruePeak()).value, -1.0f);
+}
+
 TEST_F (LoudnessPageTest, WithoutAnInnerBoundaryAColourChangeLeavesTheTargetAlone)
 {
     uiTree.setProperty (StateKeys::Window::barMeterTruePeakColorDescription(),
@@ -262,7 +281,8 @@ TEST_F (LoudnessPageTest, WithoutAnInnerBoundaryAColourChangeLeavesTheTargetAlon
                         Converter::toVar (ColoredScaleDescription (vantor::ScaleDescription (-60.0f, 6.0f),
                                                                    {juce::Colours::green})),
                         nullptr);
-    testgui::pumpFor (100);
+    // The change travels from the tree through the synchroniser into the profile's value.
+    ASSERT_TRUE (testgui::deliverPosted (3));
     EXPECT_FLOAT_EQ (profile().getValue (Ids::maxTruePeak()).value, -1.0f);
 }
 
@@ -283,7 +303,8 @@ TEST_F (LoudnessPageTest, ResetToDefaultRestoresTheBuiltInProfile)
     // The panel was built again: its new button starts, and stays, disabled.
     ASSERT_TRUE (
         testgui::pumpUntil ([&] { return resetButton() != nullptr && !resetButton()->isEnabled(); }));
-    testgui::pumpFor (120);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (120)); // the profile watches have looked again
+    ASSERT_TRUE (testgui::deliverPosted());
     EXPECT_FALSE (resetButton()->isEnabled());
     EXPECT_FLOAT_EQ (slider ("IL_")->getValueAt (1), -23.0f);
 }
@@ -296,7 +317,7 @@ TEST_F (LoudnessPageTest, AProfileWithoutValuesShowsOnlyTheFixedRows)
     // No built-in counterpart: a reset is offered but changes nothing.
     EXPECT_TRUE (resetButton()->isEnabled());
     resetButton()->triggerClick();
-    testgui::pumpFor (50);
+    ASSERT_TRUE (testgui::deliverPosted (2));
     EXPECT_EQ (rowNames(), juce::StringArray ({"STANDARD", "L COLORS", "TP COLORS", ""}));
 }
 
@@ -318,5 +339,7 @@ TEST_F (LoudnessPageTest, APickRebuildsThePageForTheNewProfile)
     // The page now shows the new profile's numbers from a new slider.
     ASSERT_TRUE (testgui::pumpUntil (
         [&] { return slider ("IL_") != nullptr && slider ("IL_")->getValueAt (0) == -23.5f; }));
-    testgui::pumpFor (120); // the old page's controls are gone; nothing may reach them
+    // The old page's controls are gone; nothing may reach them.
+    EXPECT_TRUE (testgui::waitForTimersOfPeriod (120));
+    EXPECT_TRUE (testgui::deliverPosted());
 }

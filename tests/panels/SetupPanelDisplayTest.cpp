@@ -51,8 +51,8 @@ protected:
         testgui::pumpFor (20);
 
         peer->getUiTree().setProperty (StateKeys::Window::showSetup(), true, nullptr);
-        testgui::pumpUntil ([this] { return setupDialog() != nullptr; });
-        testgui::pumpFor (50);
+        EXPECT_TRUE (testgui::pumpUntil ([this] { return setupDialog() != nullptr; }));
+        EXPECT_TRUE (testgui::deliverPosted()); // the bound controls read their sources
         if (auto* dialog = setupDialog())
             panel = dynamic_cast<OnePageSectionComponent*> (dialog->content.get());
     }
@@ -78,7 +78,7 @@ protected:
     juce::Image renderPage (const juce::String& title, const juce::String& name)
     {
         panel->itemClicked (title);
-        testgui::pumpFor (30);
+        EXPECT_TRUE (testgui::deliverPosted());
         return testgui::renderComponent (*setupDialog(), "panels", name);
     }
 
@@ -139,7 +139,7 @@ TEST_F (SetupPanelDisplayTest, RendersTheLookPageWithTheThemeMenuOpen)
 {
     ASSERT_NE (panel, nullptr);
     panel->itemClicked ("LOOK");
-    testgui::pumpFor (30);
+    ASSERT_TRUE (testgui::deliverPosted());
     auto* box = dynamic_cast<juce::ComboBox*> (
         panel->getPageRoot()->findSection ("*/COLOR THEME/Content", false)->getChildren()[0]->getComponent());
     ASSERT_NE (box, nullptr);

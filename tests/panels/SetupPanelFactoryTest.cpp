@@ -95,7 +95,7 @@ TEST (SetupPanel, ColorThemeItemsAndPicks)
 
     // A theme that is no built-in one selects nothing.
     manager.setTheme ({"Mine", {juce::Colours::red}});
-    testgui::pumpFor (10);
+    ASSERT_TRUE (testgui::deliverPosted());
     {
         auto content = SetupPanelFactory::createLookPageContent (panel, context);
         auto* box = onlyComboBox (*content);
@@ -108,12 +108,12 @@ TEST (SetupPanel, ColorThemeItemsAndPicks)
         }
         EXPECT_EQ (box->getSelectedId(), 0);
         EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0x00000000));
-        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted());
         EXPECT_EQ (manager.getTheme().name, "Mine");
     }
 
     manager.setTheme (themes[2]);
-    testgui::pumpFor (10);
+    ASSERT_TRUE (testgui::deliverPosted());
     auto content = SetupPanelFactory::createLookPageContent (panel, context);
     auto* box = onlyComboBox (*content);
     EXPECT_EQ (box->getSelectedId(), 3);

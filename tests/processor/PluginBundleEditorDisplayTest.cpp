@@ -57,6 +57,10 @@ TEST (PluginBundleEditor, OpensAndClosesRepeatedlyKeepingItsSize)
             EXPECT_EQ (editor->getLocalBounds(), firstSize);
         }
         window.removeChildComponent (editor.get());
+        // The framework's X11 embedding posts callbacks that hold its raw pointer when the host window
+        // is resized; a host deletes the editor only after they have run.
+        testgui::pumpFor (20);
+        ASSERT_TRUE (testgui::deliverPosted());
         editor.reset();
         window.removeFromDesktop();
         testgui::pumpFor (20);

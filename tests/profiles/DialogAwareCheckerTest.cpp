@@ -162,6 +162,37 @@ TEST (DialogAwareChecker, AProfileWithoutDialogueRatioCannotDecideTheLoudnessVal
     EXPECT_FALSE (checker.isRelevant (Ids::maxTruePeak()));
 }
 
+TEST (DialogAwareChecker, DialogueValuesAreShownExactlyWhenTheDialogueLoudnessIsJudged)
+{
+    auto ebu = builtIn ("EBU R128 ('20)");
+    auto ebuSwitchedOn = ebu;
+    ebuSwitchedOn.setValueEnabled (Ids::dialogRatio(), true);
+    const auto netflix = builtIn ("Netflix");
+    const Profile bare (juce::Identifier ("Bare"), {}, {});
+
+    struct Case
+    {
+        const char* what;
+        const Profile* profile;
+        float ratio;
+        bool dialogue;
+    };
+    const Case cases[] = {
+        {"ratio not switched on, much speech", &ebu, 80.0f, false},
+        {"switched on, below the threshold", &ebuSwitchedOn, 49.9f, false},
+        {"switched on, at the threshold", &ebuSwitchedOn, 50.0f, true},
+        {"switched on, above the threshold", &ebuSwitchedOn, 80.0f, true},
+        {"threshold 0, no speech", &netflix, 0.0f, true},
+        {"threshold 0, nothing measured yet", &netflix, -1.0f, false},
+        {"no dialogue-ratio value", &bare, 80.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        const RealtimeParameter<float> ratio (Ids::dialogRatio(), c.ratio);
+        EXPECT_EQ (Compliancy::showsDialogueValues (*c.profile, ratio), c.dialogue) << c.what;
+    }
+}
+
 TEST (DialogAwareChecker, CheckAllOverTheDataProviders)
 {
     auto profile = builtIn ("EBU R128 ('20)");

@@ -150,6 +150,26 @@ TEST (ProfileManagerChangeListener, AnEmptyManagerReportsNothingAndADestroyedLis
     pump (aTick);
 }
 
+TEST (ProfileManagerChangeListener, ReportsNothingOnceStoppedOrOnceItsManagerHasGone)
+{
+    int reports = 0;
+    auto manager = std::make_unique<ProfileManager>();
+    addBuiltIns (*manager);
+    ProfileManagerChangeListener stopped (*manager, [&reports] (Kind) { ++reports; });
+    stopped.stop();
+    pump (aTick);
+    EXPECT_EQ (reports, 0);
+
+    // A listener that outlives its manager neither reads it nor reports.
+    ProfileManagerChangeListener orphan (*manager, [&reports] (Kind) { ++reports; });
+    pumpUntil ([&] { return reports == 1; });
+    ASSERT_EQ (reports, 1);
+    manager.reset();
+    pump (aTick);
+    orphan.takeSnapshot();
+    EXPECT_EQ (reports, 1);
+}
+
 TEST (ProfileManager, ForwardsToItsCallbackListsAndRetiresDeadEntries)
 {
     ProfileManager manager;

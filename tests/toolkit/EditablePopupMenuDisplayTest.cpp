@@ -1,4 +1,5 @@
 #include "common/ComponentRender.h"
+#include "common/DesktopWindow.h"
 #include "common/MessagePump.h"
 #include "common/SyntheticEvents.h"
 #include "toolkit/EditablePopupMenu.h"
@@ -93,12 +94,7 @@ TEST (EditablePopupMenu, AddingAndChoosing)
 TEST (EditableComboBox, OpensBelowAndEndsWhenItGoes)
 {
     auto f = std::make_unique<Fixture>();
-    juce::Component window;
-    window.setBounds (100, 100, 300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    window.addAndMakeVisible (f->box);
-    f->box.setTopLeftPosition (20, 20);
+    testgui::DesktopWindow window ({100, 100, 300, 200}, f->box, {20, 20, 160, 24});
     f->box.showPopup();
     auto* menu = f->box.getOpenMenu();
     ASSERT_NE (menu, nullptr);
@@ -108,7 +104,37 @@ TEST (EditableComboBox, OpensBelowAndEndsWhenItGoes)
     juce::Component::SafePointer<juce::Component> weakMenu (menu);
     f.reset(); // the combo box goes while its menu is open
     ASSERT_TRUE (testgui::pumpUntil ([&] { return weakMenu == nullptr; }));
-    window.removeFromDesktop();
+}
+
+TEST (EditableComboBox, MenuOutlivesItsComboBoxInEveryMode)
+{
+    // The combo box goes while its menu is open; the menu is laid out again before its posted
+    // deletion runs, in every mode, and then goes too.
+    struct Case
+    {
+        const char* name;
+        int mode;
+    };
+    for (const auto& c : {Case{"choosing", 0}, Case{"adding", 1}, Case{"deleting", 2}})
+    {
+        SCOPED_TRACE (c.name);
+        auto f = std::make_unique<Fixture>();
+        testgui::DesktopWindow window ({100, 100, 300, 200}, f->box, {20, 20, 160, 24});
+        f->box.showPopup();
+        auto* menu = f->box.getOpenMenu();
+        ASSERT_NE (menu, nullptr);
+        if (c.mode == 1)
+            menu->startAdding();
+        else if (c.mode == 2)
+            menu->startDeleting();
+        ASSERT_EQ (menu->getMode(), c.mode);
+        juce::Component::SafePointer<juce::Component> weakMenu (menu);
+        f.reset();
+        ASSERT_NE (weakMenu, nullptr); // its deletion is posted
+        menu->setSize (menu->getWidth() + 20, menu->getHeight() + 10);
+        EXPECT_EQ (menu->getItemsContainer().getHeight(), 0);
+        ASSERT_TRUE (testgui::pumpUntil ([&] { return weakMenu == nullptr; }));
+    }
 }
 
 TEST (EditablePopupMenu, LaidOutFromItsMarkupTexts)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 struct RecordingComponent : juce::Component
@@ -24,6 +26,20 @@ struct RecordingComponent : juce::Component
     }
     juce::StringArray log;
 };
+
+// A chain of messages, each posting the next one when it is delivered. The state is shared, so a
+// chain left behind by a failed check harms no later test.
+struct Chain
+{
+    static constexpr int length = 20;
+    static void step (std::shared_ptr<Chain> c)
+    {
+        if (++c->reached < length)
+            juce::MessageManager::callAsync ([c] { step (c); });
+    }
+    int reached = 0;
+    bool other = false;
+};
 } // namespace
 
 TEST (GuiTestSupport, PumpStopsAtTheConditionOrTheTimeLimit)
@@ -35,6 +51,33 @@ TEST (GuiTestSupport, PumpStopsAtTheConditionOrTheTimeLimit)
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (testgui::pumpUntil ([] { return false; }, 60));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 60u);
+}
+
+TEST (GuiTestSupport, DeliveringWhatWasPostedReachesOneStepFurtherEachRound)
+{
+    auto chain = std::make_shared<Chain>();
+    juce::MessageManager::callAsync ([chain] { Chain::step (chain); });
+    juce::MessageManager::callAsync ([chain] { chain->other = true; });
+
+    ASSERT_TRUE (testgui::deliverPosted());
+    EXPECT_TRUE (chain->other);
+    EXPECT_GE (chain->reached, 1);
+    ASSERT_TRUE (testgui::deliverPosted (Chain::length));
+    EXPECT_EQ (chain->reached, Chain::length);
+}
+
+TEST (GuiTestSupport, WaitingForATimersPeriodLetsEveryRunningTimerOfThatPeriodTick)
+{
+    struct Counter : juce::Timer
+    {
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    } same, shorter;
+    same.startTimer (40);
+    shorter.startTimer (10);
+    ASSERT_TRUE (testgui::waitForTimersOfPeriod (40));
+    EXPECT_GE (same.ticks, 1);
+    EXPECT_GE (shorter.ticks, 1);
 }
 
 TEST (GuiTestSupport, SyntheticEventsReachTheComponent)

@@ -76,6 +76,35 @@ TEST (ComponentOwnedObjectDeleteHelper, TellsItsListenerFirstAndCopesWithNoObjec
     }
 }
 
+// A poller that reads something owned elsewhere until it is stopped.
+struct Poller : Tracked
+{
+    using Tracked::Tracked;
+    void stop() { stopped = true; }
+    bool stopped = false;
+};
+
+TEST (ComponentOwnedObjectDeleteHelper, StopsADeferredObjectAsSoonAsItsComponentGoes)
+{
+    for (bool deferred : {false, true})
+    {
+        bool alive = false;
+        auto component = std::make_unique<juce::Component>();
+        auto poller = std::make_unique<Poller> (alive);
+        auto* seen = poller.get();
+        vantor::ComponentOwnedObjectDeleteHelper<Poller>::create (*component, std::move (poller), deferred);
+        component.reset();
+        // Whatever goes between the component and the deferred deletion, the object polls no more.
+        if (deferred)
+        {
+            ASSERT_TRUE (alive);
+            EXPECT_TRUE (seen->stopped);
+        }
+        pumpMessages (50);
+        EXPECT_FALSE (alive) << "deferred " << deferred;
+    }
+}
+
 TEST (NestedTimer, CallsItsFunctionAndStopsWhenDestroyed)
 {
     int ticks = 0;

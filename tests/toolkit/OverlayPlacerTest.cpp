@@ -201,24 +201,33 @@ TEST (OverlayPlacer, RemoveAllDeletesContainersEvenWithDeletionPending)
 
 TEST (OverlayContainer, OptionalSettings)
 {
-    // Escape without modifiers closes a modal container without dismiss test; a resize without
-    // coordinates closes it; the close callback runs once; a fade deletes at its end.
+    // Escape without modifiers closes a modal container without dismiss test; a resize or a move
+    // of the target without coordinates closes it; the close callback runs once; a fade deletes
+    // at its end.
+    enum class Target
+    {
+        stays,
+        resized,
+        moved
+    };
     struct Case
     {
         const char* name;
         juce::KeyPress key;
-        bool resize;
+        Target target;
         float finalAlpha;
         bool closes;
         bool consumed;
     };
     const Case cases[] = {
-        {"escape", juce::KeyPress (juce::KeyPress::escapeKey), false, 1.0f, true, true},
+        {"escape", juce::KeyPress (juce::KeyPress::escapeKey), Target::stays, 1.0f, true, true},
         {"shift escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
-         false, 1.0f, false, false},
-        {"other key", juce::KeyPress ('a'), false, 1.0f, false, false},
-        {"target resize", {}, true, 1.0f, true, false},
-        {"fade on resize", {}, true, 0.0f, true, false},
+         Target::stays, 1.0f, false, false},
+        {"other key", juce::KeyPress ('a'), Target::stays, 1.0f, false, false},
+        {"target resize", {}, Target::resized, 1.0f, true, false},
+        {"fade on resize", {}, Target::resized, 0.0f, true, false},
+        {"target move", {}, Target::moved, 1.0f, true, false},
+        {"fade on move", {}, Target::moved, 0.0f, true, false},
     };
     for (const auto& c : cases)
     {
@@ -243,8 +252,10 @@ TEST (OverlayContainer, OptionalSettings)
         container->setBounds (target.getLocalBounds());
         auto image = testgui::paintComponent (*container);
         EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::red);
-        if (c.resize)
+        if (c.target == Target::resized)
             target.setSize (310, 200);
+        else if (c.target == Target::moved)
+            target.setTopLeftPosition (15, 5);
         else
             EXPECT_EQ (container->keyPressed (c.key), c.consumed);
         if (c.finalAlpha < 1.0f)
@@ -265,7 +276,7 @@ TEST (OverlayContainer, OptionalSettings)
 TEST (OverlayPlacer, ItsContainersLeaveTheOptionalSettingsOff)
 {
     // No background, no animation (deleted on the next message), Escape and clicks beside the
-    // content left alone, re-placed rather than closed on a resize; a modal dialog takes the
+    // content left alone, re-placed rather than closed on a resize or move; a modal dialog takes the
     // clicks beside it, the others let them through to the editor.
     struct Case
     {
@@ -296,6 +307,7 @@ TEST (OverlayPlacer, ItsContainersLeaveTheOptionalSettingsOff)
         EXPECT_EQ (editor.getComponentAt (5, 5) == container, c.modal);
         testgui::click (*container, {5.0f, 5.0f});
         editor.setSize (640, 420);
+        editor.setTopLeftPosition (10, 10);
         EXPECT_FALSE (container->isDismissing());
         EXPECT_EQ (container->getBounds(), juce::Rectangle<int> (0, 0, 640, 420));
 

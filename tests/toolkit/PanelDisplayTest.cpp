@@ -133,10 +133,10 @@ TEST (Panel, GoesWithItsParentAndShowsOnTheDesktop)
     EXPECT_EQ (result, 5);
 }
 
-TEST (Dialog, WithoutTheToolkitLookDrawsTitleAndMessageWithOrWithoutButtons)
+TEST (Dialog, WithoutTheToolkitLookDrawsTitleAndTheMessageOnlyAboveButtons)
 {
     // The plug-in's looks are no toolkit look: the dialog draws its title and message itself, as a
-    // dialog without icon, and the message also when there is no button to end it above.
+    // dialog without icon; the message only when there is a button row to end it above.
     for (const bool withButton : {false, true})
     {
         SCOPED_TRACE (withButton ? "with a button" : "without buttons");
@@ -158,6 +158,9 @@ TEST (Dialog, WithoutTheToolkitLookDrawsTitleAndMessageWithOrWithoutButtons)
         const int titleBottom = 10 + juce::roundToInt (juce::Font ("Roboto", "Light", 18.0f).getHeight());
         const int messageBottom = withButton ? dialog.getButtons()[0]->getY() : dialog.getHeight() - 10;
         EXPECT_GT (bright (10, titleBottom), 20);
-        EXPECT_GT (bright (titleBottom + 2, messageBottom), 20);
+        if (withButton)
+            EXPECT_GT (bright (titleBottom + 2, messageBottom), 20);
+        else
+            EXPECT_EQ (bright (titleBottom + 2, messageBottom), 0);
     }
 }

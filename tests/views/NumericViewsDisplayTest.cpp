@@ -1,4 +1,5 @@
 #include "common/ComponentRender.h"
+#include "common/DesktopWindow.h"
 #include "common/EmbeddedFontsEnvironment.h"
 #include "common/MessagePump.h"
 #include "common/SyntheticEvents.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -44,6 +46,16 @@ std::string clickedLists (BaseNumericView& view, juce::Point<int> at)
     view.parameterNameClickCallbacks = {CallbackEntry<> ([&] { ran += 'p'; })};
     testgui::send (view, testgui::Mouse::up, at.toFloat());
     return ran;
+}
+
+// The view's tooltip with the mouse at a point of the view; nothing when the display cannot move
+// the mouse there.
+std::optional<juce::String> tooltipAt (BaseNumericView& view, juce::Point<int> at)
+{
+    juce::Desktop::setMousePosition (view.localPointToGlobal (at));
+    if (juce::Desktop::getMousePosition() != view.localPointToGlobal (at))
+        return std::nullopt;
+    return view.getTooltip();
 }
 } // namespace
 
@@ -258,15 +270,29 @@ TEST (NumericViews, CorrelationMarkerSitsOnTheScaleInTheGradientsColour)
     }
 }
 
+TEST (NumericViews, CorrelationTooltipShowsAnywhereOverTheView)
+{
+    CorrelationGradeView view;
+    testgui::DesktopWindow window ({100, 100, 120, 80}, view, {0, 0, 100, 60});
+    view.setScaleDescription (vantor::ScaleDescription (-1.0f, 1.0f));
+    view.setValue (number, 0.5);
+    view.setValue (name, "Correlation");
+    view.setTooltip ("Select");
+    // The name row (4, 40, 92, 16), the number area, the strip and the border ring.
+    for (const auto at : {juce::Point<int> (50, 48), juce::Point<int> (50, 15), juce::Point<int> (50, 32),
+                          juce::Point<int> (1, 1), juce::Point<int> (98, 58)})
+    {
+        const auto tooltip = tooltipAt (view, at);
+        if (!tooltip)
+            GTEST_SKIP() << "the display does not move the mouse";
+        EXPECT_EQ (*tooltip, "Select") << at.toString();
+    }
+}
+
 TEST (NumericViews, SimpleViewRepaintsTheOldAndNewOutlinesAndClearsOnAVoidValue)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 200, 100);
-    window.addToDesktop (0);
-    window.setVisible (true);
     SimpleNumericView view;
-    view.setBounds (0, 0, 101, 40);
-    window.addAndMakeVisible (view);
+    testgui::DesktopWindow window ({100, 100, 200, 100}, view, {0, 0, 101, 40});
     view.setScaleDescription (loudnessScale());
     EXPECT_EQ (view.getNumberBand().getX(), -0.5f);
     EXPECT_EQ (view.getNumberBand().getWidth(), 101.0f);
@@ -284,7 +310,6 @@ TEST (NumericViews, SimpleViewRepaintsTheOldAndNewOutlinesAndClearsOnAVoidValue)
     view.setValue (number, juce::var());
     EXPECT_TRUE (view.getNumberPath().isEmpty());
     EXPECT_TRUE (optimizer.getCombinedArea().contains (ComponentView::roundEdges (narrow.expanded (2.0f))));
-    window.removeFromDesktop();
 }
 
 TEST (NumericViews, RendersAreReadable)
@@ -322,13 +347,8 @@ TEST (NumericViews, RendersAreReadable)
 
 TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 220, 140);
-    window.addToDesktop (0);
-    window.setVisible (true);
     LargeNumericView view;
-    view.setBounds (0, 0, 200, 120);
-    window.addAndMakeVisible (view);
+    testgui::DesktopWindow window ({100, 100, 220, 140}, view, {0, 0, 200, 120});
     fill (view, -23.0);
     view.setTooltip ("Select");
 
@@ -358,10 +378,9 @@ TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
     const Row rows[] = {{{100, 108}, "Select"}, {{100, 50}, ""}, {{10, 10}, ""}};
     for (const auto& r : rows)
     {
-        juce::Desktop::setMousePosition (view.localPointToGlobal (r.at));
-        if (juce::Desktop::getMousePosition() != view.localPointToGlobal (r.at))
+        const auto tooltip = tooltipAt (view, r.at);
+        if (!tooltip)
             GTEST_SKIP() << "the display does not move the mouse";
-        EXPECT_EQ (view.getTooltip(), r.tooltip) << r.at.toString();
+        EXPECT_EQ (*tooltip, r.tooltip) << r.at.toString();
     }
-    window.removeFromDesktop();
 }

@@ -39,24 +39,28 @@ void removeDialogRatio (Processing::ProfileManager& profiles)
 }
 } // namespace
 
-TEST (RealtimeWiring, DialogueValueOnlyWhileTheMeasuredRatioExceedsTheProfiles)
+TEST (RealtimeWiring, DialogueValueOnlyWhileTheProfileJudgesTheDialogueLoudness)
 {
     Audio::PluginProcessor processor;
     auto& profiles = processor.getProfileManager();
+    profiles.setActiveProfile ("EBU R128 ('20)");
     ASSERT_TRUE (profiles.getActiveProfile().hasValue (Ids::dialogRatio()));
     const auto limit = profiles.getActiveProfile().getValue (Ids::dialogRatio()).value;
     Values v;
 
     struct Case
     {
+        bool switchedOn;
         float ratio;
         bool dialogue;
     };
-    for (const auto& c : {Case{limit - 1.0f, false}, Case{limit, false}, Case{limit + 0.5f, true}, Case{100.0f, true}})
+    for (const auto& c : {Case{false, limit + 10.0f, false}, Case{false, 100.0f, false},
+                          Case{true, limit - 0.1f, false}, Case{true, limit, true}, Case{true, 100.0f, true}})
     {
+        profiles.getActiveProfileForEditing()->setValueEnabled (Ids::dialogRatio(), c.switchedOn);
         v.ratio.set (c.ratio);
         const auto* taken = &chooseDialogueAwareValue (v.ratio, v.integrated, v.dialogue, profiles);
-        EXPECT_EQ (taken, c.dialogue ? &v.dialogue : &v.integrated) << c.ratio;
+        EXPECT_EQ (taken, c.dialogue ? &v.dialogue : &v.integrated) << c.switchedOn << " " << c.ratio;
     }
 
     removeDialogRatio (profiles);
@@ -65,21 +69,30 @@ TEST (RealtimeWiring, DialogueValueOnlyWhileTheMeasuredRatioExceedsTheProfiles)
     EXPECT_EQ (&chooseDialogueAwareValue (v.ratio, v.integrated, v.dialogue, profiles), &v.integrated);
 }
 
-TEST (RealtimeWiring, SubscribedLayerFollowsTheValuesAndItsListenersGoWithIt)
+TEST (RealtimeWiring, SubscribedLayerFollowsTheValuesAndTheProfileAndItsListenersGoWithIt)
 {
     Audio::PluginProcessor processor;
     auto& profiles = processor.getProfileManager();
+    profiles.setActiveProfile ("EBU R128 ('20)");
     const auto limit = profiles.getActiveProfile().getValue (Ids::dialogRatio()).value;
     Values v;
+    v.ratio.set (limit + 10.0f);
     auto view = std::make_unique<SinkView>();
     const auto callbacksBefore = profiles.profileSwitchedCallbacks.size();
     subscribeLayerToRealtimeParameters (*view, *view, &shown, v.ratio, v.integrated, v.dialogue, profiles);
     EXPECT_EQ (profiles.profileSwitchedCallbacks.size(), callbacksBefore + 1);
 
+    // Much dialogue, but the profile does not judge it.
     ASSERT_TRUE (testgui::pumpUntil ([&] { return view->shownValue() == -23.0; }));
-    v.ratio.set (limit + 10.0f);
+    // Switching the ratio on in the profile is enough: no value changes.
+    profiles.getActiveProfileForEditing()->setValueEnabled (Ids::dialogRatio(), true);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return view->shownValue() == -30.0; }));
     v.dialogue.set (-31.0f);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return view->shownValue() == -31.0; }));
+    // A profile that never judges the dialogue loudness.
+    profiles.setActiveProfile ("EBU R128 ('11)");
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return view->shownValue() == -23.0; }));
+    profiles.setActiveProfile ("Netflix");
     ASSERT_TRUE (testgui::pumpUntil ([&] { return view->shownValue() == -31.0; }));
 
     // Gone with the view: no poll and no profile callback reaches it any more.

@@ -5,6 +5,7 @@
 #include "engine/RealtimeParameters.h"
 #include "processor/PluginProcessor.h"
 #include "profiles/ProfileManager.h"
+#include "toolkit/EventHook.h"
 #include "toolkit/Section.h"
 #include "views/ComponentViewConfigurator.h"
 #include "views/ComponentViewFactory.h"
@@ -198,11 +199,30 @@ TEST (ComponentViewConfigurator, AutomaticLoudnessShowsDialogueWhereTheProfileCh
     ASSERT_TRUE (shows (*view, "-20.0", "LUFS"));
     peer.profiles().setActiveProfile ("Netflix"); // checks the dialogue ratio, target 0 %
     ASSERT_TRUE (shows (*view, "-30.0", "LKFS"));
-    v.dialogRatio.set (0.0f);
+    // Nothing measured yet: the ratio lies below any target.
+    v.dialogRatio.set (-1.0f);
     ASSERT_TRUE (shows (*view, "-20.0", "LKFS"));
-    v.dialogRatio.set (40.0f);
+    // A ratio at the target is judged by the dialogue loudness, as the compliance check does.
+    v.dialogRatio.set (0.0f);
     ASSERT_TRUE (shows (*view, "-30.0", "LKFS"));
     peer.profiles().setActiveProfile ("EBU R128 ('20)");
+    ASSERT_TRUE (shows (*view, "-20.0", "LUFS"));
+    // Switched on in the profile, a ratio at its target of 50 % is judged by the dialogue loudness.
+    // Each edit is awaited until the manager has reported it, so no edit hides another.
+    int contentChanges = 0;
+    Events::EventHook hook;
+    peer.profiles().profileChangedCallbacks.emplace_back ([&contentChanges] { ++contentChanges; }, hook);
+    const auto switchRatio = [&] (bool on)
+    {
+        const int before = contentChanges;
+        peer.profiles().getActiveProfileForEditing()->setValueEnabled (
+            RealtimeParameterIdentifiers::dialogRatio(), on);
+        return testgui::pumpUntil ([&] { return contentChanges > before; });
+    };
+    v.dialogRatio.set (50.0f);
+    ASSERT_TRUE (switchRatio (true));
+    ASSERT_TRUE (shows (*view, "-30.0", "LUFS"));
+    ASSERT_TRUE (switchRatio (false));
     ASSERT_TRUE (shows (*view, "-20.0", "LUFS"));
 
     // A profile without a dialogue-ratio value judges the integrated loudness.

@@ -1,4 +1,4 @@
-#include "SpeechTestSignals.h"
+#include "common/SpeechTestSignals.h"
 
 #include "common/TestAudio.h"
 
