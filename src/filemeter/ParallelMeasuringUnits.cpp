@@ -99,6 +99,13 @@ int ParallelMeasuringUnits::chooseNumLanes()
         return std::min (fixedLanes, limit);
 
     const auto now = Clock::now();
+    // The first blocks of a pass fill the caches and the histories' first pages: no trial counts
+    // them.
+    if (warmUpBlocks > 0)
+    {
+        --warmUpBlocks;
+        return 1;
+    }
     if (blocksInTrial < 0)
     {
         secondsPerBlock.assign ((std::size_t)limit + 1, 0.0);

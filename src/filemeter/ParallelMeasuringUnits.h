@@ -119,6 +119,7 @@ private:
     // seconds per block of the latest trial of each number, and where the trials stand.
     std::vector<double> partTimes;
     std::vector<double> secondsPerBlock;
+    int warmUpBlocks = 64;
     int fixedLanes = 0;
     int currentLanes = 1;
     int blocksInTrial = -1;
