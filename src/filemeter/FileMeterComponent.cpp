@@ -642,6 +642,7 @@ void FileMeterComponent::run()
                 lastRepaint = juce::Time::getMillisecondCounter();
             }
         }
+        processor->finishMeasuringBlocks();
     }
 
     // An empty file is complete too.

@@ -6,35 +6,25 @@
 
 namespace
 {
-// A block of a file takes some tens of microseconds to measure, and waking a sleeping thread can
-// cost as much again on a virtual machine. A waiting thread therefore first watches its condition
-// for about the time of a block, then goes on watching but yields to anything else that wants the
-// processor, and sleeps only when the pass has stalled for longer (a slow disk, a paused pass). It
-// never pauses the processor: a hypervisor takes a pausing loop for a waiting lock and deschedules
-// it.
-constexpr auto watchTime = std::chrono::microseconds (100);
-constexpr auto spinTime = std::chrono::milliseconds (2);
-// The share of a block's time that more lanes must save to be chosen over fewer.
+// The lanes keep a queue of blocks, so a thread that finds nothing to do can afford to sleep: it
+// watches its condition for a short while (work often arrives within a block's time) and then
+// sleeps until woken. It neither pauses nor yields while it watches: a hypervisor takes a pausing
+// loop for a waiting lock and deschedules it, and threads that yield over and over slowed the
+// other lanes by a third here.
+constexpr auto watchTime = std::chrono::microseconds (50);
+// The share of a block's time that fewer lanes must save to be chosen over more.
 constexpr double clearGain = 0.95;
 
-// Spins until the condition holds or the spin time is over; returns the condition.
-template <typename Condition> bool spinUntil (Condition&& condition)
+// Watches until the condition holds or the watch time is over; returns the condition.
+template <typename Condition> bool watchUntil (Condition&& condition)
 {
     const auto start = std::chrono::steady_clock::now();
-    bool yielding = false;
     for (int i = 0;; ++i)
     {
         if (condition())
             return true;
-        if ((i & 15) == 15)
-        {
-            const auto waited = std::chrono::steady_clock::now() - start;
-            if (waited >= spinTime)
-                return false;
-            yielding = waited >= watchTime;
-        }
-        if (yielding)
-            std::this_thread::yield();
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() - start >= watchTime)
+            return false;
     }
 }
 } // namespace
@@ -131,9 +121,12 @@ int ParallelMeasuringUnits::chooseNumLanes()
     {
         trying = false;
         trialsLeft = keepTrials;
-        currentLanes = 1;
-        // More threads must earn their processors: a lane more is kept only when clearly faster.
-        for (int n = 2; n <= limit; ++n)
+        // Each trial measures another stretch of the file, and stretches differ in what they
+        // cost (speech costs the dialogue unit more than silence), so small differences say
+        // nothing. On an idle machine every lane pays; on a busy one fewer lanes are clearly
+        // faster, and only then are they kept.
+        currentLanes = limit;
+        for (int n = limit - 1; n >= 1; --n)
             if (secondsPerBlock[(std::size_t)n] < clearGain * secondsPerBlock[(std::size_t)currentLanes])
                 currentLanes = n;
     }
@@ -208,12 +201,13 @@ void ParallelMeasuringUnits::makePlan (int numLanes)
     plan.resize (activeLanes.size() + 1);
 }
 
-void ParallelMeasuringUnits::runPart (int part)
+void ParallelMeasuringUnits::runPart (int part, Slot& slot)
 {
     // The units catch their own failures; whatever still escapes must not end a lane.
     try
     {
-        units->processPart (part, *block, blockSamples, blockTime);
+        units->processPart (part, slot.buffer, slot.numSamples, slot.time);
+        units->readPart (part, slot.readings);
     }
     catch (const std::exception& e)
     {
@@ -225,21 +219,23 @@ void ParallelMeasuringUnits::runPart (int part)
     }
 }
 
-void ParallelMeasuringUnits::runTimed (int part)
+void ParallelMeasuringUnits::runTimed (int part, Slot& slot)
 {
     const auto start = Clock::now();
-    runPart (part);
+    runPart (part, slot);
     if (juce::isPositiveAndBelow (part, static_cast<int> (partTimes.size())))
         partTimes[(std::size_t)part] += std::chrono::duration<double> (Clock::now() - start).count();
 }
 
 void ParallelMeasuringUnits::runLane (Lane& lane)
 {
-    std::uint64_t done = lane.finished.load();
     for (;;)
     {
-        const auto hasWork = [this, &lane, done] { return quit.load() || lane.assigned.load() != done; };
-        if (!spinUntil (hasWork))
+        // Counted as more, not as different: a lane joining a plan has its count of finished blocks
+        // moved up before its count of assigned ones.
+        const auto hasWork = [this, &lane]
+        { return quit.load() || lane.assigned.load() > lane.finished.load(); };
+        if (!watchUntil (hasWork))
         {
             std::unique_lock<std::mutex> lock (sleepLock);
             ++sleepingLanes;
@@ -249,25 +245,75 @@ void ParallelMeasuringUnits::runLane (Lane& lane)
         if (quit.load())
             return;
 
-        done = lane.assigned.load();
-        for (const int part : lane.parts)
-            runPart (part);
-        lane.finished.store (done);
-        if (callerSleeping.load())
+        // Every block handed over, in order, without waiting for the caller in between.
+        for (auto index = lane.finished.load(); index < lane.assigned.load() && !quit.load(); ++index)
         {
-            // Taken, so the notice cannot fall between the caller's last look and its sleep.
-            const std::lock_guard<std::mutex> lock (sleepLock);
-            callerWake.notify_one();
+            auto& slot = slots[(std::size_t)(index % (std::uint64_t)slots.size())];
+            for (const int part : lane.parts)
+                runPart (part, slot);
+            lane.finished.store (index + 1);
+            if (callerSleeping.load())
+            {
+                // Taken, so the notice cannot fall between the caller's last look and its sleep.
+                const std::lock_guard<std::mutex> lock (sleepLock);
+                callerWake.notify_one();
+            }
         }
     }
 }
 
-bool ParallelMeasuringUnits::lanesFinished() const noexcept
+bool ParallelMeasuringUnits::lanesFinished (std::int64_t blocks) const noexcept
 {
     for (const auto* lane : activeLanes)
-        if (lane->finished.load() != lane->assigned.load())
+        if (static_cast<std::int64_t> (lane->finished.load()) < blocks)
             return false;
     return true;
+}
+
+void ParallelMeasuringUnits::waitForLanes (std::int64_t blocks)
+{
+    const auto finished = [this, blocks] { return lanesFinished (blocks); };
+    if (!watchUntil (finished))
+    {
+        std::unique_lock<std::mutex> lock (sleepLock);
+        callerSleeping = true;
+        callerWake.wait (lock, finished);
+        callerSleeping = false;
+    }
+}
+
+void ParallelMeasuringUnits::drainLanes()
+{
+    if (lagging)
+        waitForLanes (handed);
+}
+
+void ParallelMeasuringUnits::endLagging()
+{
+    drainLanes();
+    lagging = false;
+}
+
+bool ParallelMeasuringUnits::finishBlocks()
+{
+    if (!lagging)
+        return false;
+    drainLanes();
+    const auto next = answered < firstLagging ? firstLagging : answered + 1;
+    if (next < handed)
+    {
+        answered = next;
+        return true;
+    }
+    lagging = false;
+    return false;
+}
+
+const Audio::MeasuringUnits::Readings& ParallelMeasuringUnits::answeredReadings() const noexcept
+{
+    return answered < firstLagging
+               ? readingsBefore
+               : slots[(std::size_t)(answered % static_cast<std::int64_t> (slots.size()))].readings;
 }
 
 void ParallelMeasuringUnits::process (juce::AudioBuffer<float>& buffer, int numSamples,
@@ -280,55 +326,72 @@ void ParallelMeasuringUnits::process (juce::AudioBuffer<float>& buffer, int numS
         return;
     }
 
-    block = &buffer;
-    blockSamples = numSamples;
-    blockTime = time;
-
     const int numLanes = chooseNumLanes();
-    if (numLanes <= 1)
+    // Dealt anew with the latest times at the start of every trial; a new plan waits until no
+    // lane is at work, which empties the lanes' queue, so the same plan is kept as it is.
+    if (numLanes != plannedLanes ||
+        (blocksInTrial == 0 && dealParts (partTimes, numLanes) != plan))
     {
-        // One lane: every part in turn, each timed for dealing the parts out later.
-        if (plannedLanes != 1)
-        {
-            partTimes.resize ((std::size_t)numParts, 0.0);
-            plan.assign (1, {});
-            for (int part = 0; part < numParts; ++part)
-                plan.front().push_back (part);
-            activeLanes.clear();
-            plannedLanes = 1;
-        }
-        for (const int part : plan.front())
-            runTimed (part);
-        return;
-    }
-    // Dealt anew with the latest times at the start of every trial.
-    if (numLanes != plannedLanes || blocksInTrial == 0)
+        drainLanes();
         makePlan (numLanes);
+        for (auto* lane : activeLanes)
+        {
+            lane->finished.store ((std::uint64_t)handed);
+            lane->assigned.store ((std::uint64_t)handed);
+        }
+    }
+    if (!lagging)
+    {
+        // No lane runs now: the reads answer with the units as they are until the first block
+        // lagging behind has been measured.
+        units->readAll (readingsBefore);
+        firstLagging = handed;
+        answered = handed - 1;
+        lagging = true;
+    }
 
+    // The slot of this block held the block lagBlocks + 1 before, and the reads move on to the
+    // block lagBlocks before: both must have ended in every lane.
+    const auto index = handed;
+    if (index >= firstLagging + lagBlocks)
+        waitForLanes (index - lagBlocks + 1);
+
+    Slot& slot = slots[(std::size_t)(index % static_cast<std::int64_t> (slots.size()))];
+    // Grows to the largest block and stays: the copy allocates nothing once the pass runs.
+    const int channels = buffer.getNumChannels();
+    if (slot.buffer.getNumChannels() != channels || slot.buffer.getNumSamples() < numSamples)
+        slot.buffer.setSize (channels, std::max (numSamples, slot.buffer.getNumSamples()), false, false, true);
+    for (int ch = 0; ch < channels; ++ch)
+        slot.buffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    slot.numSamples = numSamples;
+    slot.time = time;
+
+    handed = index + 1;
     for (auto* lane : activeLanes)
-        lane->assigned.store (lane->assigned.load() + 1);
+        lane->assigned.store ((std::uint64_t)handed);
     if (sleepingLanes.load() > 0)
     {
         const std::lock_guard<std::mutex> lock (sleepLock);
         lanesWake.notify_all();
     }
 
+    // One lane times every part, for dealing them out to more lanes later.
     for (const int part : plan.front())
-        runPart (part);
-
-    const auto finished = [this] { return lanesFinished(); };
-    if (!spinUntil (finished))
     {
-        std::unique_lock<std::mutex> lock (sleepLock);
-        callerSleeping = true;
-        callerWake.wait (lock, finished);
-        callerSleeping = false;
+        if (plannedLanes == 1)
+            runTimed (part, slot);
+        else
+            runPart (part, slot);
     }
+
+    if (index >= firstLagging + lagBlocks)
+        answered = index - lagBlocks;
 }
 
 void ParallelMeasuringUnits::processPart (int part, juce::AudioBuffer<float>& buffer, int numSamples,
                                           const std::optional<Audio::Time>& time)
 {
+    endLagging();
     units->processPart (part, buffer, numSamples, time);
 }
 
@@ -341,11 +404,13 @@ void ParallelMeasuringUnits::configure (double sampleRate, int maximumBlockSize,
                                         const juce::AudioChannelSet& channels,
                                         const Processing::Profile& profile)
 {
+    endLagging();
     units->configure (sampleRate, maximumBlockSize, channels, profile);
 }
 
 void ParallelMeasuringUnits::reset (const Processing::Profile& profile)
 {
+    endLagging();
     units->reset (profile);
 }
 
@@ -356,52 +421,67 @@ bool ParallelMeasuringUnits::differsFrom (const Processing::Profile& profile) co
 
 void ParallelMeasuringUnits::processLive (juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    endLagging();
     units->processLive (buffer, numSamples);
 }
 
 Audio::MeasuringUnits::LoudnessReadings ParallelMeasuringUnits::readIntegratedMomentary()
 {
-    return units->readIntegratedMomentary();
+    return lagging ? answeredReadings().integratedMomentary : units->readIntegratedMomentary();
 }
 
 Audio::MeasuringUnits::LoudnessReadings ParallelMeasuringUnits::readRangeShortTerm()
 {
-    return units->readRangeShortTerm();
+    return lagging ? answeredReadings().rangeShortTerm : units->readRangeShortTerm();
 }
 
 Audio::MeasuringUnits::DialogReadings ParallelMeasuringUnits::readDialog()
 {
-    return units->readDialog();
+    return lagging ? answeredReadings().dialog : units->readDialog();
 }
 
 std::optional<Audio::TimeRange> ParallelMeasuringUnits::getRecordedTimeRange()
 {
-    return units->getRecordedTimeRange();
+    return lagging ? answeredReadings().recorded : units->getRecordedTimeRange();
 }
 
 Audio::MeasuringUnits::ResultTimes ParallelMeasuringUnits::getResultTimes (const Audio::Time& position)
 {
+    endLagging();
     return units->getResultTimes (position);
 }
 
 int ParallelMeasuringUnits::getNumTruePeakChannels()
 {
-    return units->getNumTruePeakChannels();
+    return lagging ? answeredReadings().truePeakChannels : units->getNumTruePeakChannels();
 }
 
 float ParallelMeasuringUnits::getLatestTruePeak (int channel, bool live)
 {
-    return units->getLatestTruePeak (channel, live);
+    if (!lagging || live)
+        return units->getLatestTruePeak (channel, live);
+    const auto& peaks = answeredReadings().latestTruePeaks;
+    return juce::isPositiveAndBelow (channel, (int)peaks.size()) ? peaks[(std::size_t)channel] : 0.0f;
 }
 
 float ParallelMeasuringUnits::getMaximumTruePeak (int channel, bool live)
 {
-    return units->getMaximumTruePeak (channel, live);
+    if (!lagging || live)
+        return units->getMaximumTruePeak (channel, live);
+    const auto& peaks = answeredReadings().maximumTruePeaks;
+    return juce::isPositiveAndBelow (channel, (int)peaks.size()) ? peaks[(std::size_t)channel] : 0.0f;
 }
 
 void ParallelMeasuringUnits::readTruePeaks (bool live, std::vector<float>& latest, std::vector<float>& maxima)
 {
-    units->readTruePeaks (live, latest, maxima);
+    if (!lagging || live)
+    {
+        units->readTruePeaks (live, latest, maxima);
+        return;
+    }
+    const auto& r = answeredReadings();
+    latest.assign (r.latestTruePeaks.begin(), r.latestTruePeaks.end());
+    maxima.assign (r.maximumTruePeaks.begin(), r.maximumTruePeaks.end());
 }
 
 void ParallelMeasuringUnits::addLogDataProviders (Audio::ConstantLogger& logger)
@@ -431,5 +511,6 @@ Audio::TruePeakMeasuringWithHistoryUnit* ParallelMeasuringUnits::getTruePeakUnit
 
 std::vector<std::pair<juce::Identifier, Restorable*>> ParallelMeasuringUnits::getStoredUnits()
 {
+    endLagging();
     return units->getStoredUnits();
 }

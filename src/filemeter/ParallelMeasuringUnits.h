@@ -13,27 +13,38 @@
 
 // The measuring units of a processor that measures a file, with the parts of every block run on
 // several threads at once: the calling thread runs some parts and each further lane, a thread of
-// its own, runs others; process returns when every part has ended. Each part still sees the blocks
-// in order and the block is measured whole when process returns, so the units end exactly as they
+// its own, runs others. Each part still sees the blocks in order, so the units end exactly as they
 // would one after the other; only the wall-clock time is that of the slowest lane.
+//
+// The lanes measure copies of the blocks and may fall a few blocks behind the caller, which
+// meanwhile decodes the file and does the engine's own work of the next blocks: a lane whose
+// blocks take long at times (the dialogue unit measures a whole loudness block at once) catches
+// up while others are short, and no lane waits for the caller between blocks. So that the
+// values published after every block stay those of one moment of all units, the reads answer
+// lagBlocks blocks behind, with the values each part read right after measuring that block;
+// finishBlocks ends the lanes' blocks and moves the reads on one block at a time until they are
+// current. Every call that changes the units or needs them current ends the lanes' blocks first.
 //
 // Whether more threads make the pass faster depends on what else the machine is doing, so it is
 // measured rather than assumed: the pass tries each number of lanes for a stretch of blocks (one
-// lane first, which also times every part), keeps the fastest for a long stretch and then tries
-// again. For any number of lanes the parts are dealt out by their times so that the lanes are as
+// lane first, which also times every part), keeps the most lanes unless fewer were clearly
+// faster for a long stretch and then tries again. For any number of lanes the parts are dealt out by their times so that the lanes are as
 // even as they can be, the caller (who also does the engine's own work of every block) taking the
 // lightest share.
 //
-// For offline measurement only: a lane waits for its next block by spinning a while before it
-// sleeps, which a realtime engine must not spend its host's processors on. Everything but process
-// is handed to the wrapped units as it is.
+// For offline measurement only: a lane waits for its next block by watching a while before it
+// sleeps, which a realtime engine must not spend its host's processors on. Calls come from the
+// processing thread or from threads that keep it away (the processor's ring lock).
 class ParallelMeasuringUnits : public Audio::MeasuringUnits
 {
 public:
     // Blocks per trial of a number of lanes (some tens of milliseconds), and trials of the fastest
     // between two rounds of trials.
-    static constexpr int trialBlocks = 512;
-    static constexpr int keepTrials = 32;
+    static constexpr int trialBlocks = 256;
+    static constexpr int keepTrials = 256;
+    // How far the reads answer behind the blocks handed over, and so how far a lane may fall
+    // behind the caller.
+    static constexpr int lagBlocks = 64;
 
     // maxLanes: the most threads that measure a block, the caller included (at least 1; 0 for as
     // many as the machine has processors).
@@ -50,6 +61,7 @@ public:
                   const std::optional<Audio::Time>& time) override;
     void processLive (juce::AudioBuffer<float>& block, int numSamples) override;
     int getNumParts() override;
+    bool finishBlocks() override;
     void processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
                       const std::optional<Audio::Time>& time) override;
 
@@ -92,6 +104,8 @@ private:
     {
         // Written by the caller before it counts a block in assigned, read by the lane after.
         std::vector<int> parts;
+        // Blocks handed to the lane and blocks it has measured, counted over the whole pass: the
+        // lane measures the block of index finished while it is below assigned.
         std::atomic<std::uint64_t> assigned{0};
         std::atomic<std::uint64_t> finished{0};
         std::thread thread;
@@ -102,9 +116,14 @@ private:
     bool startLanes (int count);
     void stopLanes();
     void runLane (Lane& lane);
-    void runPart (int part);
-    void runTimed (int part);
-    bool lanesFinished() const noexcept;
+    struct Slot;
+    void runPart (int part, Slot& slot);
+    void runTimed (int part, Slot& slot);
+    bool lanesFinished (std::int64_t blocks) const noexcept;
+    void waitForLanes (std::int64_t blocks);
+    void drainLanes();
+    void endLagging();
+    const Readings& answeredReadings() const noexcept;
 
     std::unique_ptr<Audio::MeasuringUnits> units;
     const int maxLanes;
@@ -127,14 +146,29 @@ private:
     bool trying = true;
     Clock::time_point trialStart;
 
-    // The block being measured: written by the caller before it counts the block for the lanes,
+    // The blocks in the lanes' hands, by index modulo their number, each with what the parts read
+    // right after measuring it: written by the caller before it counts the block for the lanes,
     // read by the lanes after they have seen the count.
-    juce::AudioBuffer<float>* block = nullptr;
-    int blockSamples = 0;
-    std::optional<Audio::Time> blockTime;
+    struct Slot
+    {
+        juce::AudioBuffer<float> buffer;
+        int numSamples = 0;
+        std::optional<Audio::Time> time;
+        Readings readings;
+    };
+    std::vector<Slot> slots = std::vector<Slot> ((std::size_t)lagBlocks + 1);
     std::atomic<bool> quit{false};
 
-    // Sleeping, after the spin: lanes waiting for a block, the caller waiting for the lanes.
+    // Blocks handed to the lanes so far. While the reads lag (lagging), they answer with the
+    // readings of block answered, or with those taken before the first lagging block (answered
+    // below firstLagging).
+    std::int64_t handed = 0;
+    std::int64_t firstLagging = 0;
+    std::int64_t answered = -1;
+    bool lagging = false;
+    Readings readingsBefore;
+
+    // Sleeping, after the watch: lanes waiting for a block, the caller waiting for the lanes.
     std::mutex sleepLock;
     std::condition_variable lanesWake, callerWake;
     std::atomic<int> sleepingLanes{0};

@@ -3,6 +3,7 @@
 #include "framework/AlgorithmExceptions.h"
 #include "framework/VectorLib.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -103,6 +104,13 @@ void Vector<float>::copyFrom (const Vector& other)
 
 void Vector<float>::fill (float value) noexcept
 {
+    // Silence is what gets filled most (gated blocks, cleared buffers), and all-zero bytes are +0.
+    if (value == 0.0f && !std::signbit (value))
+    {
+        if (numElements > 0)
+            std::memset (samples, 0, (std::size_t)numElements * sizeof (float));
+        return;
+    }
     for (std::int32_t i = 0; i < numElements; ++i)
         samples[i] = value;
 }

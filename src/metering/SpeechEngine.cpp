@@ -134,8 +134,13 @@ void runFrame (SpeechEngineState& s, int32_t n)
     if (largestMagnitude (s.inputFrame, n) < 1.0f)
         std::fill (s.inputFrame, s.inputFrame + n, 0.0f);
 
-    std::copy (s.inputFrame, s.inputFrame + speechFrameSize, s.frame);
-    const float* frame = s.frame;
+    // At the native rate a frame is the samples just taken, measured where they lie.
+    const float* frame = s.inputFrame;
+    if (n != speechFrameSize)
+    {
+        std::copy (s.inputFrame, s.inputFrame + speechFrameSize, s.frame);
+        frame = s.frame;
+    }
 
     // The sums several trackers share are taken once; the trackers are independent of each
     // other, so each gets its values as its own update would have made them.
@@ -195,6 +200,15 @@ void SpeechEngineFifo::append (const float* values, int32_t count)
     const int32_t first = std::min (count, capacity - writePosition);
     std::copy (values, values + first, buffer + writePosition);
     std::copy (values + first, values + count, buffer);
+    writePosition = (writePosition + count) % capacity;
+}
+
+void SpeechEngineFifo::appendScaled (const float* values, int32_t count)
+{
+    float* buffer = data();
+    const int32_t first = std::min (count, capacity - writePosition);
+    scale (values, buffer + writePosition, first);
+    scale (values + first, buffer, count - first);
     writePosition = (writePosition + count) % capacity;
 }
 
@@ -290,8 +304,7 @@ int32_t speechEngineProcess (void* memory, const float* samples, uint32_t count)
     while (count > 0)
     {
         const int32_t piece = (int32_t)std::min (count, s.maximumBlockSize);
-        scale (samples, s.scaledInput, piece);
-        s.fifo->append (s.scaledInput, piece);
+        s.fifo->appendScaled (samples, piece);
 
         for (int32_t n = s.resampler->inputsPerFrame - s.resampler->pending; s.fifo->filled() >= n;
              n = s.resampler->inputsPerFrame - s.resampler->pending)

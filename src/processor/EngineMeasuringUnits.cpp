@@ -113,6 +113,29 @@ void EngineMeasuringUnits::processPart (int part, juce::AudioBuffer<float>& bloc
     }
 }
 
+void EngineMeasuringUnits::readPart (int part, Readings& into)
+{
+    switch (part)
+    {
+    case 0:
+        into.integratedMomentary = readIntegratedMomentary();
+        into.recorded = getRecordedTimeRange();
+        break;
+    case 1:
+        into.rangeShortTerm = readRangeShortTerm();
+        break;
+    case 2:
+        into.dialog = readDialog();
+        break;
+    case 3:
+        into.truePeakChannels = getNumTruePeakChannels();
+        readTruePeaks (false, into.latestTruePeaks, into.maximumTruePeaks);
+        break;
+    default:
+        break;
+    }
+}
+
 void EngineMeasuringUnits::processLive (juce::AudioBuffer<float>& block, int numSamples)
 {
     liveTruePeak.runProcess ({&block, 0, numSamples});

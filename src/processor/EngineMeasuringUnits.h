@@ -27,6 +27,7 @@ public:
     void processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
                       const std::optional<Time>& time) override;
     void processLive (juce::AudioBuffer<float>& block, int numSamples) override;
+    void readPart (int part, Readings& into) override;
 
     LoudnessReadings readIntegratedMomentary() override;
     LoudnessReadings readRangeShortTerm() override;

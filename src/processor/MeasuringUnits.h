@@ -62,6 +62,16 @@ public:
         Time dialog;
     };
 
+    // Everything the publishing reads, at one moment.
+    struct Readings
+    {
+        LoudnessReadings integratedMomentary, rangeShortTerm;
+        DialogReadings dialog;
+        std::optional<TimeRange> recorded;
+        int truePeakChannels = 0;
+        std::vector<float> latestTruePeaks, maximumTruePeaks;
+    };
+
     virtual ~MeasuringUnits() = default;
 
     // The set-up thread, with the worker kept away. Configures the five units from the profile's
@@ -85,9 +95,33 @@ public:
 
     // The work of process as parts that share nothing but the block, each of them one or more
     // units: what process does is every part in turn. The parts of one block may also run on
-    // threads of their own at once, as long as each part sees the blocks in order and every part
-    // has ended before the next block, a read or any other call.
+    // threads of their own at once, as long as each part sees the blocks in order; a caller that
+    // lets them go on measuring after process returns ends them in finishBlocks.
     virtual int getNumParts() { return 1; }
+    // What the reads of a part's units give, into that part's fields of the readings (the others
+    // are left as they are); by default the one part reads everything. Only while nothing else
+    // measures or changes that part.
+    virtual void readPart (int part, Readings& into)
+    {
+        if (part == 0)
+            readAll (into);
+    }
+    void readAll (Readings& into)
+    {
+        into.integratedMomentary = readIntegratedMomentary();
+        into.rangeShortTerm = readRangeShortTerm();
+        into.dialog = readDialog();
+        into.recorded = getRecordedTimeRange();
+        into.truePeakChannels = getNumTruePeakChannels();
+        readTruePeaks (false, into.latestTruePeaks, into.maximumTruePeaks);
+    }
+
+    // Units that may still measure blocks after process has returned answer the reads a few
+    // blocks behind, with the values each block left in turn. This waits until every block
+    // handed over has been measured and moves the reads on by one block; true when they moved, so
+    // a caller that publishes after every block calls it, and publishes, until it gives false
+    // (the reads are current then). The processing thread, or a thread that keeps it away.
+    virtual bool finishBlocks() { return false; }
     virtual void processPart (int part, juce::AudioBuffer<float>& block, int numSamples,
                               const std::optional<Time>& time)
     {

@@ -201,4 +201,9 @@ bool PluginProcessor::isResetPending() const noexcept
     return impl->isResetPending();
 }
 
+void PluginProcessor::finishMeasuringBlocks()
+{
+    impl->finishMeasuringBlocks();
+}
+
 } // namespace Audio

@@ -95,6 +95,10 @@ public:
     ReportWriter& getReportWriter() noexcept;
     bool isConfigured() const noexcept;
     bool isResetPending() const noexcept;
+    // File measurement, on the thread that processes: the units may still measure the latest
+    // blocks when processBlock returns, and the published values lag a block behind. Ends them
+    // and publishes what every block handed over left.
+    void finishMeasuringBlocks();
 
     Impl& getImpl() noexcept { return *impl; }
 

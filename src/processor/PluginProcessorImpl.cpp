@@ -295,6 +295,14 @@ void PluginProcessor::Impl::releaseResources()
     flushLog();
 }
 
+void PluginProcessor::Impl::finishMeasuringBlocks()
+{
+    const juce::ScopedLock ringLock (worker.getRingLock());
+    // Every block's values are published once and in order, as the worker would have.
+    while (units->finishBlocks())
+        publishRealtimeParameters (false);
+}
+
 void PluginProcessor::Impl::flushLog()
 {
     // A render faster than real time may end between two of the logger's ticks.

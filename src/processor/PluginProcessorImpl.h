@@ -68,6 +68,7 @@ public:
     Worker& getWorker() noexcept { return worker; }
     bool isConfigured() const noexcept { return configured.load(); }
     bool isResetPending() const noexcept { return resetRequested.load() != 0; }
+    void finishMeasuringBlocks();
     bool isBypassed() const noexcept { return bypassed.load(); }
     float getInputGainFactor() const noexcept { return inputGainFactor.load(); }
     float getCorrelation() const noexcept { return correlationState.getCorrelation(); }

@@ -184,6 +184,10 @@ juce::MemoryBlock write (PluginProcessor& processor)
     juce::ValueTree tree (treeType);
     {
         const juce::ScopedLock ringLock (impl.getWorker().getRingLock());
+        // Every unit at the end of the same block.
+        while (units.finishBlocks())
+        {
+        }
         if (!units.getRecordedTimeRange().has_value())
             return {};
 

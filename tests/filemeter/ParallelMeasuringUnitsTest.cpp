@@ -46,7 +46,7 @@ struct Measurement
 
     ~Measurement() { processor->releaseResources(); }
 
-    void run (const juce::AudioBuffer<float>& programme, const C& layout, double rate)
+    void run (const juce::AudioBuffer<float>& programme, const C& layout, double rate, bool finish = true)
     {
         auto& p = *processor;
         const auto layouts = Audio::ProcessorState::layoutsForInput (p, layout);
@@ -71,6 +71,9 @@ struct Measurement
             p.processBlock (block, midi);
             playHead.position += n;
         }
+        // As the file meter ends its pass.
+        if (finish)
+            p.finishMeasuringBlocks();
     }
 
     static constexpr int blockSize = 2048;
@@ -217,8 +220,23 @@ struct RecordingParts : Audio::MeasuringUnits
         if (part == 1 && number == failAt)
             throw std::runtime_error ("a part failed");
     }
-    LoudnessReadings readIntegratedMomentary() override { return {}; }
-    LoudnessReadings readRangeShortTerm() override { return {}; }
+    // The number of blocks each of the first two parts has seen.
+    LoudnessReadings readIntegratedMomentary() override { return blocksSeen (0); }
+    LoudnessReadings readRangeShortTerm() override { return blocksSeen (1); }
+    void readPart (int part, Readings& into) override
+    {
+        if (part == 0)
+            into.integratedMomentary = readIntegratedMomentary();
+        else if (part == 1)
+            into.rangeShortTerm = readRangeShortTerm();
+    }
+    LoudnessReadings blocksSeen (int part)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        LoudnessReadings r;
+        r.latest = static_cast<float> (seen[(std::size_t)part].size());
+        return r;
+    }
     DialogReadings readDialog() override { return {}; }
     std::optional<Audio::TimeRange> getRecordedTimeRange() override { return std::nullopt; }
     ResultTimes getResultTimes (const Audio::Time&) override { return {}; }
@@ -261,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P (Lanes, ParallelMeasurement,
                                            SameResultsCase{0, 2, 100.0}),
                           nameOf);
 
-TEST (ParallelMeasuringUnits, EveryPartSeesEveryBlockInOrderBeforeTheNextStarts)
+TEST (ParallelMeasuringUnits, EveryPartSeesEveryBlockInOrder)
 {
     auto owned = std::make_unique<RecordingParts>();
     auto& parts = *owned;
@@ -275,16 +293,91 @@ TEST (ParallelMeasuringUnits, EveryPartSeesEveryBlockInOrderBeforeTheNextStarts)
         block.clear();
         block.setSample (0, 0, static_cast<float> (number));
         units.process (block, 16, std::nullopt);
+        // The caller's block is its own again at once: the lanes measure a copy.
+        block.setSample (0, 0, -1.0f);
         const std::lock_guard<std::mutex> l (parts.lock);
         for (const auto& seen : parts.seen)
         {
-            // The failing block counts as measured and the part goes on with the next.
-            ASSERT_EQ (seen.size(), (std::size_t)number + 1);
-            ASSERT_EQ (seen.back(), number);
+            // No part is further behind than the reads lag.
+            ASSERT_GE (seen.size() + ParallelMeasuringUnits::lagBlocks, (std::size_t)number + 1);
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                ASSERT_EQ (seen[i], (int)i);
         }
     }
+    while (units.finishBlocks())
+    {
+    }
+    for (const auto& seen : parts.seen)
+        // The failing block counts as measured and the part goes on with the next.
+        ASSERT_EQ (seen.size(), 200u);
     EXPECT_EQ (parts.threads.size(), 4u) << "one thread per part";
     EXPECT_EQ (units.getNumLaneThreads(), 3);
+}
+
+TEST (ParallelMeasuringUnits, ReadsAnswerForOneEarlierBlockUntilTheLanesHaveEnded)
+{
+    auto owned = std::make_unique<RecordingParts>();
+    auto& parts = *owned;
+    ParallelMeasuringUnits units (std::move (owned), 2);
+    units.setNumLanes (2);
+    constexpr int lag = ParallelMeasuringUnits::lagBlocks;
+    constexpr int blocks = lag + 30;
+    juce::AudioBuffer<float> block (1, 16);
+    for (int number = 0; number < blocks; ++number)
+    {
+        block.setSample (0, 0, static_cast<float> (number));
+        units.process (block, 16, std::nullopt);
+        // One part runs on the caller and has seen this block, the other may not have yet: both
+        // read as they were after the same earlier block (before the first, at first).
+        const float expected = number >= lag ? static_cast<float> (number - lag + 1) : 0.0f;
+        ASSERT_EQ (units.readIntegratedMomentary().latest, expected);
+        ASSERT_EQ (units.readRangeShortTerm().latest, expected);
+    }
+    // The blocks left are answered one at a time, so that each is published once, then the reads
+    // are current.
+    for (int step = 1; step <= lag; ++step)
+    {
+        ASSERT_TRUE (units.finishBlocks());
+        ASSERT_EQ (units.readIntegratedMomentary().latest, static_cast<float> (blocks - lag + step));
+        ASSERT_EQ (units.readRangeShortTerm().latest, static_cast<float> (blocks - lag + step));
+    }
+    EXPECT_FALSE (units.finishBlocks());
+    EXPECT_EQ (units.readIntegratedMomentary().latest, (float)blocks);
+    EXPECT_EQ (units.readRangeShortTerm().latest, (float)blocks);
+
+    // Calls that change the units end the lanes' block first.
+    block.setSample (0, 0, (float)blocks);
+    units.process (block, 16, std::nullopt);
+    units.reset (Processing::Profile());
+    {
+        const std::lock_guard<std::mutex> l (parts.lock);
+        EXPECT_EQ (parts.seen[0].size(), (std::size_t)blocks + 1);
+        EXPECT_EQ (parts.seen[1].size(), (std::size_t)blocks + 1);
+    }
+    EXPECT_EQ (units.readRangeShortTerm().latest, (float)blocks + 1.0f);
+}
+
+// A measurement stored while the lanes still measure holds every unit at the end of the same block.
+TEST (ParallelMeasuringUnits, AStoredMeasurementWaitsForTheLanes)
+{
+    const double rate = 48000.0;
+    const auto programme = makeProgramme (rate, 2, 20.0);
+    Measurement before;
+    before.run (programme, C::stereo(), rate);
+
+    auto units = std::make_unique<ParallelMeasuringUnits> (Audio::MeasuringUnits::createDefault(), 4);
+    units->setNumLanes (4);
+    Measurement now (std::move (units));
+    now.run (programme, C::stereo(), rate, false);
+
+    const auto stored = [] (Audio::PluginProcessor& p)
+    {
+        const auto block = Audio::ProcessorState::write (p);
+        return Results::withoutMeterStates (juce::ValueTree::readFromData (block.getData(), block.getSize()));
+    };
+    const auto expected = stored (*before.processor);
+    EXPECT_TRUE (expected.isValid());
+    EXPECT_TRUE (stored (*now.processor).isEquivalentTo (expected));
 }
 
 TEST (ParallelMeasuringUnits, OneLaneRunsEveryPartOnTheCaller)
