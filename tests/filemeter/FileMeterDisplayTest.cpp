@@ -105,14 +105,15 @@ int countMenuWindows()
 }
 } // namespace
 
-TEST (FileMeterDisplay, ADroppedMinuteOfProgrammeIsMeasuredAndRendered)
+TEST (FileMeterDisplay, DroppedMinutesOfProgrammeAreMeasuredAndRendered)
 {
     Audio::PluginProcessor processor;
     ShownEditor shown (processor);
     auto& editor = *shown.peer;
     auto* logo = findDropTarget (editor);
     ASSERT_NE (logo, nullptr);
-    const auto file = writeAudio ("one-minute.wav", makeProgramme (48000.0, 2, 60.0), 48000.0,
+    // Three minutes: a pass over one is over before the view has fetched its first curves.
+    const auto file = writeAudio ("three-minutes.wav", makeProgramme (48000.0, 2, 180.0), 48000.0,
                                   juce::AudioChannelSet::stereo(), 16);
     const juce::StringArray files{file.getFullPathName()};
 
@@ -145,7 +146,7 @@ TEST (FileMeterDisplay, ADroppedMinuteOfProgrammeIsMeasuredAndRendered)
     const auto progressImage = testgui::renderComponent (editor, "filemeter", "filemeter-progress");
     EXPECT_LT (midPass.progress, 1.0f) << "the pass ended before it could be seen";
 
-    // A generous cap: a sanitized build measures the minute many times slower.
+    // A generous cap: a sanitized build measures the minutes many times slower.
     ASSERT_TRUE (testgui::pumpUntil ([meter] { return meter->isPassFinished(); }, 120000));
     testgui::pumpFor (300);
     const auto finalImage = testgui::renderComponent (editor, "filemeter", "filemeter");
