@@ -78,6 +78,8 @@ Layout makeLayout (const RateRow& row, uint32_t maximumBlockSize)
     l.zeroCrossingSkew = place (sizeof (zeroCrossingSkewTracker), alignof (zeroCrossingSkewTracker));
     l.resampler = place (sizeof (SpeechEngineResampler), alignof (SpeechEngineResampler));
     l.ring = place ((std::size_t)row.ringSize * sizeof (float), alignof (float));
+    // Input is now scaled straight into the queue; the block stays so that the size callers are
+    // given for a block size does not change.
     l.scaledInput = place ((std::size_t)maximumBlockSize * sizeof (float), alignof (float));
     l.inputFrame = place ((std::size_t)row.inputsPerFrame * sizeof (float), alignof (float));
     l.frame = place ((std::size_t)speechFrameSize * sizeof (float), alignof (float));
