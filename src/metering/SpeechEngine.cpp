@@ -78,8 +78,8 @@ Layout makeLayout (const RateRow& row, uint32_t maximumBlockSize)
     l.zeroCrossingSkew = place (sizeof (zeroCrossingSkewTracker), alignof (zeroCrossingSkewTracker));
     l.resampler = place (sizeof (SpeechEngineResampler), alignof (SpeechEngineResampler));
     l.ring = place ((std::size_t)row.ringSize * sizeof (float), alignof (float));
-    // Input is now scaled straight into the queue; the block stays so that the size callers are
-    // given for a block size does not change.
+    // Input is scaled straight into the queue and a frame is measured where it was taken: the
+    // scaled-input and frame blocks stay so that the size callers are given does not change.
     l.scaledInput = place ((std::size_t)maximumBlockSize * sizeof (float), alignof (float));
     l.inputFrame = place ((std::size_t)row.inputsPerFrame * sizeof (float), alignof (float));
     l.frame = place ((std::size_t)speechFrameSize * sizeof (float), alignof (float));
@@ -136,13 +136,8 @@ void runFrame (SpeechEngineState& s, int32_t n)
     if (largestMagnitude (s.inputFrame, n) < 1.0f)
         std::fill (s.inputFrame, s.inputFrame + n, 0.0f);
 
-    // At the native rate a frame is the samples just taken, measured where they lie.
+    // The frame is measured where its samples were taken (a whole frame at the native rate).
     const float* frame = s.inputFrame;
-    if (n != speechFrameSize)
-    {
-        std::copy (s.inputFrame, s.inputFrame + speechFrameSize, s.frame);
-        frame = s.frame;
-    }
 
     // The sums several trackers share are taken once; the trackers are independent of each
     // other, so each gets its values as its own update would have made them.
@@ -194,15 +189,6 @@ int32_t SpeechEngineFifo::filled() const
 {
     const int32_t count = (writePosition - readPosition) % capacity;
     return count < 0 ? count + capacity : count;
-}
-
-void SpeechEngineFifo::append (const float* values, int32_t count)
-{
-    float* buffer = data();
-    const int32_t first = std::min (count, capacity - writePosition);
-    std::copy (values, values + first, buffer + writePosition);
-    std::copy (values + first, values + count, buffer);
-    writePosition = (writePosition + count) % capacity;
 }
 
 void SpeechEngineFifo::appendScaled (const float* values, int32_t count)

@@ -50,8 +50,7 @@ struct SpeechEngineFifo
 
     float* data() { return reinterpret_cast<float*> (this + 1); }
     int32_t filled() const;
-    void append (const float* values, int32_t count);
-    // append of the values times 32768 (the engine works on the 16-bit scale).
+    // Appends the values times 32768 (the engine works on the 16-bit scale).
     void appendScaled (const float* values, int32_t count);
     void remove (float* values, int32_t count);
 };

@@ -96,7 +96,7 @@ public:
     bool isConfigured() const noexcept;
     bool isResetPending() const noexcept;
     // File measurement, on the thread that processes: the units may still measure the latest
-    // blocks when processBlock returns, and the published values lag a block behind. Ends them
+    // blocks when processBlock returns, and the published values lag some blocks behind. Ends them
     // and publishes what every block handed over left.
     void finishMeasuringBlocks();
 
