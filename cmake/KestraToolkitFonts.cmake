@@ -1,6 +1,6 @@
 # The typefaces the toolkit embeds, from Debian's fonts-lato and fonts-roboto-unhinted
 # (scripts/install-deps installs them), compiled into kestra_toolkit_fonts. Lato Medium stands in for
-# the product's own face. Lato's licence lies in resources/fonts/.
+# the product's own face. Both licences lie in resources/fonts/.
 set(KESTRA_FONTS_DIR "/usr/share/fonts/truetype" CACHE PATH "Folder holding the lato and roboto fonts")
 set(kestra_toolkit_font_files
   lato/Lato-Hairline.ttf lato/Lato-Light.ttf lato/Lato-Regular.ttf lato/Lato-Bold.ttf lato/Lato-Medium.ttf

@@ -12,7 +12,11 @@
 # compiled only with JUCE_VST3_CAN_REPLACE_VST2, which this plug-in turns off (and which needs the
 # VST 2 SDK, which is not available here).
 #
-# Any other JUCE than the one these replacements were written against fails the configure here.
+# The replacements were written against JUCE 7.0.5's wrapper. The configure fails here when the
+# installed JUCE reports another version, and when any replaced passage is not found exactly once
+# in the installed wrapper; the rest of the wrapper is not compared.
+
+set(kestra_patched_juce_version 7.0.5)
 
 # Replaces the one occurrence of old in the variable; fails the configure unless it occurs once.
 function(kestra_replace_once variable old new)
@@ -27,6 +31,11 @@ function(kestra_replace_once variable old new)
 endfunction()
 
 function(kestra_patch_vst3_wrapper)
+  if(NOT JUCE_VERSION VERSION_EQUAL kestra_patched_juce_version)
+    message(FATAL_ERROR "KESTRA patches the VST 3 wrapper of JUCE ${kestra_patched_juce_version} "
+                        "(cmake/KestraVst3WrapperPatch.cmake), but the installed JUCE is "
+                        "'${JUCE_VERSION}': check the patch against that wrapper first.")
+  endif()
   set(target juce_audio_plugin_client_VST3)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "JUCE defines no ${target} target to patch")
@@ -69,7 +78,8 @@ function(kestra_patch_vst3_wrapper)
     [==[                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
 ]==]
     [==[                // KESTRA: the framework's reader believes every count in the bytes; a tree that
-                // claims more than it holds is refused whole, and nothing changes.
+                // claims more than it holds is refused whole and read as an empty tree, so the
+                // wrapper's bypass state is reset to off, as for a trailer without a bypass entry.
                 String error;
                 const auto privateData = StoredTreeReader::read (data, static_cast<size_t> (sizeInBytes), {}, error)
                                              .value_or (ValueTree());
