@@ -282,7 +282,12 @@ bool LayeredTimeLineView::valuesDiffer (ViewableId id, const juce::var& current,
         return true;
     const int width = getViewWidth();
     if (width == 0)
+    {
+        // Not laid out (or in a collapsed panel): kept until the view has a width, since once the
+        // time stands still nothing would hand it the range again.
+        rangeWaitingForWidth = proposed;
         return false;
+    }
     return rangeChangesPixels (Audio::TimeRange::fromVar (current), Audio::TimeRange::fromVar (proposed),
                                width);
 }
@@ -314,5 +319,13 @@ void LayeredTimeLineView::scaleDescriptionChanged()
 
 void LayeredTimeLineView::viewResized()
 {
+    juce::var waiting;
+    {
+        const juce::ScopedLock sl (getLock());
+        if (getViewWidth() > 0)
+            std::swap (waiting, rangeWaitingForWidth);
+    }
+    if (!waiting.isVoid())
+        setValue (&ViewableIDs::timeRange, waiting);
     update();
 }

@@ -135,4 +135,6 @@ private:
     std::map<LayerBaseView*, LayerBoundsFunction> layerBoundsFunctions;
     bool measuring = false;
     bool storingInitialRange = false;
+    // The last range offered while the view had no width; taken when it gets one.
+    juce::var rangeWaitingForWidth;
 };

@@ -260,7 +260,9 @@ juce::Rectangle<float> StandardBarMeterView::getRepaintArea (ViewableId id, cons
 
 bool StandardBarMeterView::valuesDiffer (ViewableId id, const juce::var& stored, const juce::var& proposed)
 {
-    if (!stored.isDouble())
+    // A bar without a size (its panel collapsed, or not laid out yet) has no pixels to measure a
+    // change in; it keeps every value, so it shows the current one once it gets its size.
+    if (!stored.isDouble() || getViewWidth() < 1 || getViewHeight() < 1)
         return stored != proposed;
 
     const auto r = getRepaintArea (id, stored, proposed);

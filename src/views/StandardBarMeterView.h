@@ -10,7 +10,7 @@
 // The colours come from the look-and-feel as three fills (bar, background, needles), each
 // rendered once into an image of the view's size; painting only copies rectangles out of them.
 // A change repaints the strip between the old and the new position; a change smaller than a
-// pixel is not taken at all.
+// pixel is not taken at all, unless the view has no size yet.
 //
 // Orientation: 0 grows bottom to top, 1 top to bottom, 2 left to right, 3 right to left.
 class StandardBarMeterView : public ComponentView

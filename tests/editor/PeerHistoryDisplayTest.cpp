@@ -60,6 +60,18 @@ void measure (Audio::PluginProcessor& processor, double seconds)
     measure (processor, makeProgramme (rate, 2, seconds));
 }
 
+// The host stops: one block with the transport halted ends the measurement, and no more come.
+void stopHost (Audio::PluginProcessor& processor)
+{
+    PlayingHost playHead;
+    processor.setPlayHead (&playHead);
+    juce::AudioBuffer<float> block (2, 480);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    processor.setPlayHead (nullptr);
+}
+
 // Spoken sentences, then a shorter and louder stretch of music: mostly dialogue, and a programme
 // whose integrated loudness and range differ clearly from those of its dialogue.
 juce::AudioBuffer<float> speechProgramme()
@@ -111,6 +123,14 @@ LayeredTimeLineView* findView (juce::Component& parent, const juce::String& tool
             return found;
     }
     return nullptr;
+}
+
+// Shows a panel as its command does, and waits until the window has laid it out.
+void setFlagAndWait (Peer& peer, const juce::Identifier& flag)
+{
+    const auto wide = peer.getWidth();
+    peer.getUiTree().setProperty (flag, true, nullptr);
+    ASSERT_TRUE (testgui::pumpUntil ([&] { return peer.getWidth() > wide; }));
 }
 
 // Buttons with these texts inside the area of the window.
@@ -277,6 +297,102 @@ TEST (PeerHistoryDisplay, SpeechShowsDialogueValuesEverywhereOnceTheProfileJudge
                                                             true);
     ASSERT_TRUE (testgui::pumpUntil ([&] { return displays.show (values, true); }, 10000));
     render ("editor-dialogue-ratio-on");
+    processor.releaseResources();
+}
+
+// A panel hidden since the window opened has views without any size: they still keep what they
+// are handed, so the panel shows the current values when it appears while the values stand still.
+TEST (PeerHistoryDisplay, PanelsShownLateShowTheCurrentValues)
+{
+    Audio::PluginProcessor processor;
+    measure (processor, 0.0); // prepared, nothing measured yet
+    auto ui = processor.getEngineState().getOrCreateChildWithName (StateKeys::Trees::ui(), nullptr);
+    ui.setProperty (W::showHistoryView(), false, nullptr);
+    ui.setProperty (W::showTruePeakView(), false, nullptr);
+    ShownPeer shown (processor);
+    auto& peer = *shown.peer;
+    auto& root = peer.getContentRoot();
+    const auto componentAt = [&root] (const char* path)
+    {
+        auto* section = root.findSection (path, false);
+        return section != nullptr ? section->getComponent() : nullptr;
+    };
+    auto* rangeBar = dynamic_cast<AbstractView*> (componentAt ("*/LoudnessRangeView"));
+    auto* truePeaks = dynamic_cast<BarMeterCollection*> (componentAt ("*/TruePeakView"));
+    ASSERT_TRUE (rangeBar != nullptr && truePeaks != nullptr);
+    ASSERT_EQ (truePeaks->getNumMeterSlots(), 2);
+    ASSERT_EQ (dynamic_cast<juce::Component*> (rangeBar)->getWidth(), 0);
+    // The hidden bars take the values of the window's opening first.
+    testgui::pumpFor (100);
+
+    measure (processor, 30.0);
+    stopHost (processor);
+    const auto& values = processor.getRealtimeParameters();
+    ASSERT_EQ (values.measurementState.get(), Audio::RealtimeParameters::measurementStopped);
+    ASSERT_GT (values.loudnessRangeLower.get() - values.loudnessRangeUpper.get(), 3.0f);
+
+    // Every bar next to the value it must hold, and the channels' maxima beside them.
+    using B = StandardBarMeterView::ViewableIDs;
+    struct Shown
+    {
+        AbstractView* view;
+        AbstractView::ViewableId id;
+        const RealtimeParameter<float>* value;
+    };
+    std::vector<Shown> shownValues = {{rangeBar, &B::barMin, &values.loudnessRangeUpper},
+                                      {rangeBar, &B::barNeedleMin, &values.loudnessRangeUpper},
+                                      {rangeBar, &B::barMax, &values.loudnessRangeLower},
+                                      {rangeBar, &B::barNeedleMax, &values.loudnessRangeLower}};
+    const auto levels = values.truePeaksPpm.get();
+    const auto holds = values.truePeaksHoldPpm.get();
+    const auto maxima = values.maxTruePeaks.get();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* slot = truePeaks->getMeterSlot ("CH" + juce::String (ch));
+        ASSERT_NE (slot, nullptr);
+        const auto index = (std::size_t)ch;
+        shownValues.push_back ({slot->getView (2), &B::barMax, &(*levels)[index]});
+        shownValues.push_back ({slot->getView (2), &B::barNeedleMax, &(*holds)[index]});
+        shownValues.push_back ({slot->getView (0), &NumericViewableIDs::numberDisplay, &(*maxima)[index]});
+    }
+    // Measured, the values lie well above where the window opened.
+    for (const auto& v : shownValues)
+        ASSERT_GT (v.value->get(), -60.0f);
+    // Well inside what one pixel of a drawn bar spans: the shown value is the current one.
+    const auto allCurrent = [&shownValues]
+    {
+        for (const auto& v : shownValues)
+            if (std::abs ((double)v.view->getValueOr (v.id, -1000.0) - (double)v.value->get()) > 0.051)
+                return false;
+        return true;
+    };
+    // The values stand still now: whatever the bars took while hidden is what they show.
+    testgui::pumpFor (200);
+
+    setFlagAndWait (peer, W::showHistoryView());
+    setFlagAndWait (peer, W::showTruePeakView());
+    EXPECT_TRUE (testgui::pumpUntil (allCurrent, 2000));
+    for (const auto& v : shownValues)
+        EXPECT_NEAR ((double)v.view->getValueOr (v.id, -1000.0), (double)v.value->get(), 0.051)
+            << v.id->toString();
+
+    // The history and its overview, hidden as long, show the measured stretch as well.
+    for (const bool overview : {false, true})
+    {
+        auto* view = findView (peer, "Zoombar/scrollbar", overview);
+        ASSERT_NE (view, nullptr);
+        EXPECT_TRUE (testgui::pumpUntil (
+            [view]
+            {
+                auto* curve = dynamic_cast<TimeBasedValueLayer*> (view->findLayer ("shorterm"));
+                return curve != nullptr && curve->getTimeRange().getEnd().samples > (juce::int64)(20.0 * rate) &&
+                       !curve->getDrawData().empty();
+            },
+            5000))
+            << (overview ? "overview" : "history");
+    }
+    testgui::pumpFor (200);
+    testgui::renderComponent (peer, "editor", "panels-shown-late");
     processor.releaseResources();
 }
 

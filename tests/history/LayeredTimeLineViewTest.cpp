@@ -81,6 +81,35 @@ TEST (LayeredTimeLineView, RangesAreRefusedUntilTheViewHasAWidthThenHandedToEver
     EXPECT_EQ (view.getLayer (-1), nullptr);
 }
 
+// A view in a collapsed panel keeps the last range it was offered and takes it with its width:
+// once the time stands still, no one would offer it again.
+TEST (LayeredTimeLineView, TheLastRangeOfferedWithoutWidthIsTakenWithTheWidth)
+{
+    for (const bool laidOutBefore : {false, true})
+    {
+        LayeredTimeLineView view;
+        view.setVisible (true);
+        view.addLayer (std::make_unique<PlainLayer> ("a"));
+        if (laidOutBefore)
+        {
+            view.setBounds (0, 0, 400, 100);
+            ASSERT_TRUE (view.setValue (&RangeId::timeRange, rangeVar (0, 48000)));
+            view.setBounds (0, 0, 0, 0);
+        }
+        EXPECT_FALSE (view.setValue (&RangeId::timeRange, rangeVar (48000, 96000)));
+        EXPECT_FALSE (view.setValue (&RangeId::timeRange, rangeVar (96000, 144000)));
+        EXPECT_EQ (view.getLayer (0)->getTimeRange(), laidOutBefore ? samples (0, 48000) : TimeRange());
+
+        view.setBounds (0, 0, 400, 100);
+        EXPECT_EQ (TimeRange::fromVar (view.getValue (&RangeId::timeRange)), samples (96000, 144000));
+        EXPECT_EQ (view.getLayer (0)->getTimeRange(), samples (96000, 144000));
+        // Taken once: a later resize hands nothing again.
+        ASSERT_TRUE (view.setValue (&RangeId::timeRange, rangeVar (0, 48000)));
+        view.setBounds (0, 0, 300, 100);
+        EXPECT_EQ (view.getLayer (0)->getTimeRange(), samples (0, 48000));
+    }
+}
+
 TEST (LayeredTimeLineView, LayersAreShownWhenAddedAndFoundByName)
 {
     auto view = makeView();

@@ -189,6 +189,28 @@ TEST (StandardBarMeterView, SubPixelMovesAreDroppedAndStripsRepaintAfterAFirstFu
     EXPECT_EQ (optimizer.getCombinedArea(), view.getLocalBounds());
 }
 
+// A bar in a collapsed panel has no size: it keeps every value, and shows the last once sized.
+TEST (StandardBarMeterView, ABarWithoutSizeTakesEveryValue)
+{
+    const juce::Point<int> sizes[] = {{0, 0}, {100, 0}, {0, 200}};
+    for (const auto size : sizes)
+    {
+        Bar view (size.x, size.y);
+        for (const double level : {-30.0, -30.01, -12.0})
+            EXPECT_TRUE (view.setValue (&Ids::barMax, level)) << size.toString() << " " << level;
+        EXPECT_TRUE (view.setValue (&Ids::barNeedleMax, -6.0));
+        EXPECT_TRUE (view.setValue (&Ids::barNeedleMax, -6.01));
+        EXPECT_FALSE (view.setValue (&Ids::barNeedleMax, -6.01)); // the same value is no change
+
+        view.setSize (100, 200);
+        // 200 pixels over 60 dB: -12 dB ends the bar 40 pixels below the top.
+        EXPECT_EQ (view.getBarAreas().bar.toNearestInt(), juce::Rectangle<int> (0, 40, 100, 160)) << size.toString();
+        EXPECT_EQ ((double)view.getValue (&Ids::barNeedleMax), -6.01);
+        // Sized, sub-pixel moves are dropped again.
+        EXPECT_FALSE (view.setValue (&Ids::barMax, -12.1));
+    }
+}
+
 TEST (StandardBarMeterView, ZonesFillsAndTheDefaultLook)
 {
     Bar view (40, 300);
