@@ -1,3 +1,5 @@
+#include "common/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -62,19 +64,10 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     const WindowManagerAtoms atoms;
 
-    // Engines made by the tests write their constant log into the documents folder: give every
-    // run a home of its own so no test ever writes into the real one.
-    auto home = juce::File::createTempFile ("kestra-test-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    // Made before the framework starts, so nothing of it ever reads the real home.
+    const testsupport::TemporaryHome home ("kestra-test-home");
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        result = RUN_ALL_TESTS();
-    }
-    home.deleteRecursively();
-    return result;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    return RUN_ALL_TESTS();
 }

@@ -59,22 +59,6 @@ struct Look : ::testing::Environment
 };
 const auto* lookEnvironment = ::testing::AddGlobalTestEnvironment (new Look);
 
-// The measured audio's constant log goes to a scratch home, not the user's documents.
-struct ScratchHome : ::testing::Environment
-{
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("meter-home", "");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-    juce::File folder;
-};
-const auto* homeEnvironment = ::testing::AddGlobalTestEnvironment (new ScratchHome);
-
 Section* add (Section& parent, const juce::String& name, int width = -1, int height = -1)
 {
     auto* s = parent.addSection (name);
