@@ -48,6 +48,15 @@ std::string clickedLists (BaseNumericView& view, juce::Point<int> at)
     return ran;
 }
 
+// Puts the mouse left of and above every window these cases open. A case that shows a view starts
+// with this, not where an earlier case left the mouse: over the view the mouse would hover (a frame
+// round the name row) and its moves would bring the chevron. A display that cannot move the mouse
+// leaves it where it is.
+void parkMouse()
+{
+    juce::Desktop::setMousePosition ({10, 10});
+}
+
 // The view's tooltip with the mouse at a point of the view; nothing when the display cannot move
 // the mouse there.
 std::optional<juce::String> tooltipAt (BaseNumericView& view, juce::Point<int> at)
@@ -272,6 +281,7 @@ TEST (NumericViews, CorrelationMarkerSitsOnTheScaleInTheGradientsColour)
 
 TEST (NumericViews, CorrelationTooltipShowsAnywhereOverTheView)
 {
+    parkMouse();
     CorrelationGradeView view;
     testgui::DesktopWindow window ({100, 100, 120, 80}, view, {0, 0, 100, 60});
     view.setScaleDescription (vantor::ScaleDescription (-1.0f, 1.0f));
@@ -347,6 +357,9 @@ TEST (NumericViews, RendersAreReadable)
 
 TEST (NumericViews, ChevronShowsAfterAMouseMoveAndTooltipOnlyOverTheName)
 {
+    // Away from the view, so the sampled corner shows neither the hover frame nor the chevron until
+    // the move below.
+    parkMouse();
     LargeNumericView view;
     testgui::DesktopWindow window ({100, 100, 220, 140}, view, {0, 0, 200, 120});
     fill (view, -23.0);
