@@ -4,6 +4,7 @@
 #include "engine/IOManager.h"
 #include "engine/RealtimeParameters.h"
 #include "engine/StateKeys.h"
+#include "profiles/ProfileManager.h"
 #include "toolkit/OnePageSectionComponent.h"
 #include "toolkit/Slider.h"
 
@@ -21,8 +22,21 @@ class SetupAudioPageTest : public ::testing::Test
 protected:
     SetupAudioPageTest()
     {
+        auto& switches = window.processor.getProfileManager().profileSwitchedCallbacks;
+        switches.emplace_back ([this] { ++profileLooks; });
         setHostLayout (C::stereo());
         build();
+    }
+
+    void SetUp() override
+    {
+        // The engine's profile manager first looks at the active profile some 50 ms after it was
+        // made. Once any reset has marked the engine configured, that look finds units that no
+        // preparation configured and asks for another reset, which would take back a measurement
+        // state a case set. Let the look, and whatever was posted meanwhile, pass first.
+        ASSERT_TRUE (testgui::pumpUntil ([this] { return profileLooks > 0; }, 10000));
+        ASSERT_TRUE (testgui::deliverPosted());
+        ASSERT_FALSE (window.processor.isResetPending());
     }
 
     void build() { content = SetupPanelFactory::createAudioPageContent (panel, window.context()); }
@@ -93,6 +107,7 @@ protected:
     SetupWindow window;
     OnePageSectionComponent panel;
     std::unique_ptr<vantor::Layout::Section> content;
+    int profileLooks = 0;
 };
 } // namespace
 
