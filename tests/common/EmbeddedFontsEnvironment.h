@@ -7,13 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace testgui
 {
+// The environment itself is made during static initialisation, when the framework's colours in
+// other translation units may not exist yet, so the look is made only once the tests start and
+// is gone before the framework shuts down.
 struct EmbeddedFontsEnvironment : ::testing::Environment
 {
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    vantor::EmbeddedFontsLookAndFeel look;
+    void SetUp() override
+    {
+        look = std::make_unique<vantor::EmbeddedFontsLookAndFeel>();
+        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+    }
+    void TearDown() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        look.reset();
+    }
+    std::unique_ptr<vantor::EmbeddedFontsLookAndFeel> look;
 };
 
 inline ::testing::Environment* const embeddedFontsEnvironment =
