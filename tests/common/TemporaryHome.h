@@ -46,8 +46,6 @@ public:
         std::filesystem::remove_all (path, ignored);
     }
 
-    const std::filesystem::path& getPath() const noexcept { return path; }
-
     TemporaryHome (const TemporaryHome&) = delete;
     TemporaryHome& operator= (const TemporaryHome&) = delete;
 

@@ -385,7 +385,8 @@ TEST (PeerHistoryDisplay, PanelsShownLateShowTheCurrentValues)
             [view]
             {
                 auto* curve = dynamic_cast<TimeBasedValueLayer*> (view->findLayer ("shorterm"));
-                return curve != nullptr && curve->getTimeRange().getEnd().samples > (juce::int64)(20.0 * rate) &&
+                return curve != nullptr &&
+                       curve->getTimeRange().getEnd().samples > (juce::int64) (20.0 * rate) &&
                        !curve->getDrawData().empty();
             },
             5000))

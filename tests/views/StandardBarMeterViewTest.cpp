@@ -204,7 +204,8 @@ TEST (StandardBarMeterView, ABarWithoutSizeTakesEveryValue)
 
         view.setSize (100, 200);
         // 200 pixels over 60 dB: -12 dB ends the bar 40 pixels below the top.
-        EXPECT_EQ (view.getBarAreas().bar.toNearestInt(), juce::Rectangle<int> (0, 40, 100, 160)) << size.toString();
+        EXPECT_EQ (view.getBarAreas().bar.toNearestInt(), juce::Rectangle<int> (0, 40, 100, 160))
+            << size.toString();
         EXPECT_EQ ((double)view.getValue (&Ids::barNeedleMax), -6.01);
         // Sized, sub-pixel moves are dropped again.
         EXPECT_FALSE (view.setValue (&Ids::barMax, -12.1));
